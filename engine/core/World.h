@@ -1,0 +1,168 @@
+// engine::World — every live scene object, the scenes, the life-cycle calls and the frame order.
+//
+// There is one world per running app. Parts rarely touch it directly: they use SceneObject, the free
+// functions below (Destroy, Instantiate, FindObjectOfType...) and SceneManager.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Scene {
+    std::string name;
+    int buildIndex = -1; // position in the scene list, -1 for scenes not in it
+    std::vector<SceneObject*> roots;
+    bool persistent = false; // the holder of objects that survive scene loads
+};
+
+// Where engine modules plug into the frame (see World::RunFrame for the order).
+enum class FramePhase { Input, PhysicsStep, AfterPhysics, Draw, EndOfFrame };
+
+class World {
+public:
+    static World& Get();
+
+    // ---- objects -------------------------------------------------------------------------------------
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr,
+                              std::string_view transformType = "Transform", Scene* scene = nullptr,
+                              bool activate = true);
+    // Deferred to the end of the frame (or `delaySeconds` of scaled time later).
+    void Destroy(SceneObject* object, float delaySeconds = 0);
+    void Destroy(Component* component, float delaySeconds = 0);
+    std::size_t ObjectCount() const { return _objects.size(); }
+
+    // ---- finding -----------------------------------------------------------------------------------
+    SceneObject* Find(std::string_view nameOrPath) const; // active objects only
+    SceneObject* FindWithTag(std::string_view tag) const; // active objects only
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> AllObjects(bool includeInactive) const; // scene order, depth first
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // ---- scenes --------------------------------------------------------------------------------------
+    Scene* ActiveScene() const { return _activeScene; }
+    Scene* PersistentScene() const { return _persistentScene.get(); }
+    void RequestSceneLoad(std::string name); // at the end of the frame; the last request wins
+    void RequestSceneLoad(int buildIndex);
+    bool HasPendingSceneLoad() const { return _pendingLoad.has_value(); }
+    // Loads at once (used for the first scene and by tests). Returns false when the scene is unknown.
+    bool LoadSceneNow(std::string_view name);
+    void MoveToPersistent(SceneObject* root);
+    // Runs once, after the first scene has loaded.
+    static void AddStartupHook(std::function<void()> hook);
+
+    // ---- frame ---------------------------------------------------------------------------------------
+    using Hook = std::function<void()>;
+    int AddHook(FramePhase phase, Hook hook); // returns an id for RemoveHook
+    void RemoveHook(int id);
+    // One frame, in this order: Input hooks → time (by the caller, before RunFrame) → fixed physics
+    // steps (OnPhysicsStep, then PhysicsStep hooks, each 0.02 s of scaled time; none at time scale 0)
+    // → AfterPhysics hooks (contacts) → pending OnStarts → OnUpdate → resumed frame tasks →
+    // OnLateUpdate → Draw hooks → end-of-frame tasks → EndOfFrame hooks → deferred destroys →
+    // a requested scene load.
+    void RunFrame(float scaledDelta);
+    // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
+    void Clear();
+
+    // ---- life-cycle plumbing (used by SceneObject, Component and the loaders) -------------------------
+    void OnActivityChanged(SceneObject* object);
+    void RegisterComponent(Component* component);
+    void EnableComponent(Component* component);
+    void DisableComponent(Component* component);
+    // Runs OnCreate/OnEnable for a freshly built subtree that is active.
+    void Awaken(SceneObject* root);
+    void AddRoot(SceneObject* object);
+    void RemoveRoot(SceneObject* object);
+
+private:
+    World();
+    ~World();
+    struct PendingLoad {
+        std::string name;
+        int index = -1;
+    };
+    struct TimedDestroy {
+        double at;
+        Ref<SceneObject> object;
+        Ref<Component> component;
+    };
+
+    void Activate(SceneObject* object);
+    void Deactivate(SceneObject* object);
+    void DestroyNow(SceneObject* object);
+    void DestroyComponentNow(Component* component);
+    void ProcessDestroys();
+    void Sweep(); // frees what was destroyed, once no frame loop holds it
+    void RunStarts();
+    void ProcessSceneLoad();
+    void Unlink(SceneObject* object);
+    void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
+    void RunHooks(FramePhase phase);
+
+    std::vector<std::unique_ptr<SceneObject>> _objects;
+    std::vector<Component*> _components; // creation order; null entries are compacted each frame
+    bool _componentsDirty = false;
+    std::vector<Ref<Component>> _pendingStarts;
+    std::vector<std::unique_ptr<SceneObject>> _graveyardObjects;
+    std::vector<std::unique_ptr<Component>> _graveyardComponents;
+    std::vector<Ref<SceneObject>> _destroyQueue;
+    std::vector<Ref<Component>> _componentDestroyQueue;
+    std::vector<TimedDestroy> _timedDestroys;
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _activeScene = nullptr;
+    std::unique_ptr<Scene> _persistentScene;
+    std::optional<PendingLoad> _pendingLoad;
+    double _physicsAccumulator = 0;
+    struct HookEntry {
+        int id;
+        FramePhase phase;
+        Hook hook;
+    };
+    std::vector<HookEntry> _hooks;
+    int _nextHookId = 0;
+    bool _firstSceneLoaded = false;
+    friend class SceneObject;
+};
+
+// ---- free functions for the Parts ------------------------------------------------------------------------
+inline void Destroy(SceneObject* object, float delaySeconds = 0) {
+    World::Get().Destroy(object, delaySeconds);
+}
+inline void Destroy(Component* component, float delaySeconds = 0) {
+    World::Get().Destroy(component, delaySeconds);
+}
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+    return World::Get().FindObjectOfType<T>(includeInactive);
+}
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Get().FindObjectsOfType<T>(includeInactive);
+}
+
+template <class T> T* World::FindObjectOfType(bool includeInactive) const {
+    for (SceneObject* o : AllObjects(includeInactive))
+        for (auto& c : o->Components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
+                    return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (SceneObject* o : AllObjects(includeInactive))
+        for (auto& c : o->Components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
+                    out.push_back(t);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,341 @@
+// engine::FieldTable — the authored fields of a component or data asset, declared once.
+//
+//   void Fields(FieldTable& t) override {
+//       t.Add("moveToTileDuration", moveToTileDuration);   // member initialiser = the default
+//       t.Add("blockPrefab", blockPrefab);                 // a template by resource path
+//       t.Add("coinText", coinText);                       // Ref<TextLabel>: "Canvas/Top/Coins"
+//   }
+//
+// The same declaration reads a scene file (Read), writes the current values (Write, for clones and
+// the debug dump) and lists the names (List). Values in JSON:
+//   bool, numbers, strings, enums (their number, or a name when the enum registers names),
+//   Vec2/3/4 [x, y, ...], Color [r, g, b, a] (0..1) or "#RRGGBB" / "#RRGGBBAA", lists [ ... ],
+//   records (types with their own Fields) as objects,
+//   Ref<SceneObject> / Ref<Component type> as "path/in/scene" or {"ref": "path", "component": "Type"}
+//   (null or "" = none), resources (std::shared_ptr<T>) as "Resource/Path" without extension.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+class Component;
+using Json = nlohmann::json;
+
+// What reading needs besides the JSON: how to resolve references, where to report errors.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    // Resolves a path within the scene or template being built; nullptr (and an error) when nothing.
+    virtual SceneObject* ResolveObject(std::string_view path) = 0;
+    // For writing: the path that names `object` in the tree being written ("" when outside it).
+    virtual std::string PathOf(const SceneObject* object) {
+        (void)object;
+        return "";
+    }
+    // An error about the current field.
+    virtual void Error(const std::string& message) = 0;
+};
+
+class FieldTable {
+public:
+    enum class Mode { Read, Write, List };
+
+    FieldTable(Mode mode, Json* json, FieldContext* context) : _mode(mode), _json(json), _context(context) {}
+
+    template <class T> void Add(std::string_view name, T& field);
+
+    Mode GetMode() const { return _mode; }
+    FieldContext* Context() const { return _context; }
+    const std::vector<std::string>& Names() const { return _names; }
+    // Read mode: the keys of the JSON object that no field claimed.
+    std::vector<std::string> UnclaimedKeys(const std::set<std::string>& ignore = {}) const;
+    const std::string& CurrentField() const { return _current; }
+    void Error(const std::string& message);
+
+private:
+    Mode _mode;
+    Json* _json;
+    FieldContext* _context;
+    std::vector<std::string> _names;
+    std::set<std::string> _claimed;
+    std::string _current;
+};
+
+// ---- codecs: one per field type ------------------------------------------------------------------------
+// Read returns false after reporting through the table; Write produces the JSON value.
+template <class T, class Enable = void> struct FieldCodec; // no codec: a compile error naming the type
+
+template <class T> struct EnumNames {
+    // Specialise with `static const std::vector<std::pair<T, const char*>>& Get()` to allow names.
+    static const std::vector<std::pair<T, const char*>>& Get() {
+        static const std::vector<std::pair<T, const char*>> none;
+        return none;
+    }
+};
+
+template <class T>
+concept HasFields = requires(T& t, FieldTable& table) {
+    t.Fields(table);
+};
+
+template <class T>
+concept IsResource = requires(std::string_view path) {
+    { T::LoadResource(path) } -> std::same_as<std::shared_ptr<T>>;
+};
+
+std::string JsonTypeName(const Json& j);
+
+template <> struct FieldCodec<bool> {
+    static bool Read(const Json& j, bool& v, FieldTable& t) {
+        if (!j.is_boolean()) {
+            t.Error("expects true or false, found " + JsonTypeName(j));
+            return false;
+        }
+        v = j.get<bool>();
+        return true;
+    }
+    static Json Write(const bool& v, FieldTable&) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Read(const Json& j, T& v, FieldTable& t) {
+        if (!j.is_number()) {
+            t.Error("expects a number, found " + JsonTypeName(j));
+            return false;
+        }
+        if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer() && !j.is_number_unsigned()) {
+                double d = j.get<double>();
+                if (d != static_cast<double>(static_cast<long long>(d))) {
+                    t.Error("expects a whole number, found " + j.dump());
+                    return false;
+                }
+            }
+            v = static_cast<T>(j.get<long long>());
+        } else {
+            v = static_cast<T>(j.get<double>());
+        }
+        return true;
+    }
+    static Json Write(const T& v, FieldTable&) { return v; }
+};
+
+template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static bool Read(const Json& j, T& v, FieldTable& t) {
+        if (j.is_number_integer()) {
+            v = static_cast<T>(j.get<long long>());
+            return true;
+        }
+        if (j.is_string()) {
+            for (auto& [value, name] : EnumNames<T>::Get())
+                if (j.get<std::string>() == name) {
+                    v = value;
+                    return true;
+                }
+            t.Error("has no value named \"" + j.get<std::string>() + "\"");
+            return false;
+        }
+        t.Error("expects an enumeration value (number or name), found " + JsonTypeName(j));
+        return false;
+    }
+    static Json Write(const T& v, FieldTable&) {
+        for (auto& [value, name] : EnumNames<T>::Get())
+            if (value == v)
+                return name;
+        return static_cast<long long>(v);
+    }
+};
+
+template <> struct FieldCodec<std::string> {
+    static bool Read(const Json& j, std::string& v, FieldTable& t) {
+        if (!j.is_string()) {
+            t.Error("expects a text, found " + JsonTypeName(j));
+            return false;
+        }
+        v = j.get<std::string>();
+        return true;
+    }
+    static Json Write(const std::string& v, FieldTable&) { return v; }
+};
+
+bool ReadFloats(const Json& j, float* out, int count, FieldTable& t);
+
+template <> struct FieldCodec<Vec2> {
+    static bool Read(const Json& j, Vec2& v, FieldTable& t) { return ReadFloats(j, &v.x, 2, t); }
+    static Json Write(const Vec2& v, FieldTable&) { return Json::array({v.x, v.y}); }
+};
+template <> struct FieldCodec<Vec3> {
+    static bool Read(const Json& j, Vec3& v, FieldTable& t) { return ReadFloats(j, &v.x, 3, t); }
+    static Json Write(const Vec3& v, FieldTable&) { return Json::array({v.x, v.y, v.z}); }
+};
+template <> struct FieldCodec<Vec4> {
+    static bool Read(const Json& j, Vec4& v, FieldTable& t) { return ReadFloats(j, &v.x, 4, t); }
+    static Json Write(const Vec4& v, FieldTable&) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+template <> struct FieldCodec<Color> {
+    static bool Read(const Json& j, Color& v, FieldTable& t);
+    static Json Write(const Color& v, FieldTable&) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static bool Read(const Json& j, std::vector<T>& v, FieldTable& t) {
+        if (!j.is_array()) {
+            t.Error("expects a list, found " + JsonTypeName(j));
+            return false;
+        }
+        std::vector<T> out;
+        out.reserve(j.size());
+        bool ok = true;
+        for (auto& item : j) {
+            T value{};
+            if (FieldCodec<T>::Read(item, value, t))
+                out.push_back(std::move(value));
+            else {
+                ok = false;
+                out.push_back(T{});
+            }
+        }
+        v = std::move(out);
+        return ok;
+    }
+    static Json Write(const std::vector<T>& v, FieldTable& t) {
+        Json out = Json::array();
+        for (auto& item : v)
+            out.push_back(FieldCodec<T>::Write(item, t));
+        return out;
+    }
+};
+
+// Records: any type with its own Fields(FieldTable&) that is not a component.
+template <class T> struct FieldCodec<T, std::enable_if_t<HasFields<T> && !std::is_base_of_v<Component, T>>> {
+    static bool Read(const Json& j, T& v, FieldTable& t) {
+        if (!j.is_object()) {
+            t.Error("expects an object, found " + JsonTypeName(j));
+            return false;
+        }
+        Json copy = j;
+        FieldTable inner(FieldTable::Mode::Read, &copy, t.Context());
+        v.Fields(inner);
+        for (auto& key : inner.UnclaimedKeys())
+            t.Error("has an unknown field \"" + key + "\"");
+        return true;
+    }
+    static Json Write(const T& v, FieldTable& t) {
+        Json out = Json::object();
+        FieldTable inner(FieldTable::Mode::Write, &out, t.Context());
+        const_cast<T&>(v).Fields(inner);
+        return out;
+    }
+};
+
+// Reference helpers (implemented in FieldTable.cpp).
+SceneObject* ReadObjectRef(const Json& j, FieldTable& t, std::string* componentType);
+Component* FindComponentOfType(SceneObject* object, const std::function<Component*(SceneObject*)>& cast);
+Json WriteObjectRef(const SceneObject* object, FieldTable& t);
+
+template <class T> struct FieldCodec<Ref<T>> {
+    static bool Read(const Json& j, Ref<T>& v, FieldTable& t) {
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+            v = nullptr;
+            return true;
+        }
+        std::string componentType;
+        SceneObject* object = ReadObjectRef(j, t, &componentType);
+        if (!object)
+            return false;
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            v = object;
+            return true;
+        } else {
+            T* found = object->template GetComponent<T>();
+            if (!found) {
+                t.Error("names \"" + object->Path() + "\", which has no component of the expected type");
+                return false;
+            }
+            v = found;
+            return true;
+        }
+    }
+    static Json Write(const Ref<T>& v, FieldTable& t) {
+        T* target = v.Get();
+        if (!target)
+            return nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return WriteObjectRef(target, t);
+        else
+            return WriteObjectRef(target->Owner(), t);
+    }
+};
+
+// Resources: std::shared_ptr<T> where T::LoadResource(path) exists; written as the path they came from.
+std::string ResourcePathOf(const void* resource);
+void RememberResourcePath(const void* resource, std::string path);
+
+template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<IsResource<T>>> {
+    static bool Read(const Json& j, std::shared_ptr<T>& v, FieldTable& t) {
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+            v = nullptr;
+            return true;
+        }
+        if (!j.is_string()) {
+            t.Error("expects a resource path, found " + JsonTypeName(j));
+            return false;
+        }
+        std::string path = j.get<std::string>();
+        v = T::LoadResource(path);
+        if (!v) {
+            t.Error("names the resource \"" + path + "\", which does not exist");
+            return false;
+        }
+        RememberResourcePath(v.get(), path);
+        return true;
+    }
+    static Json Write(const std::shared_ptr<T>& v, FieldTable&) {
+        if (!v)
+            return nullptr;
+        return ResourcePathOf(v.get());
+    }
+};
+
+template <class T> void FieldTable::Add(std::string_view name, T& field) {
+    _names.emplace_back(name);
+    switch (_mode) {
+    case Mode::List:
+        return;
+    case Mode::Write:
+        _current = std::string(name);
+        (*_json)[std::string(name)] = FieldCodec<T>::Write(field, *this);
+        return;
+    case Mode::Read: {
+        if (!_json || !_json->is_object())
+            return;
+        auto it = _json->find(name);
+        if (it == _json->end())
+            return;
+        _claimed.insert(std::string(name));
+        _current = std::string(name);
+        T value = field;
+        if (FieldCodec<T>::Read(*it, value, *this))
+            field = std::move(value);
+        return;
+    }
+    }
+}
+
+} // namespace engine

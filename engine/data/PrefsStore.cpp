@@ -1,0 +1,537 @@
+#include "engine/data/PrefsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+// The stored type column; the numbers are on disk, so they never change.
+enum class ValueType : int { Int = 0, Float = 1, String = 2 };
+
+using Value = std::variant<int, float, std::string>; // index == ValueType
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+constexpr const char* CreateTableSql = "CREATE TABLE IF NOT EXISTS prefs ("
+                                       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                                       "ivalue INTEGER, fvalue REAL, svalue TEXT) WITHOUT ROWID";
+constexpr const char* UpsertSql = "INSERT OR REPLACE INTO prefs (key, type, ivalue, fvalue, svalue) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5)";
+constexpr const char* DeleteSql = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* DeleteAllSql = "DELETE FROM prefs";
+constexpr const char* SelectAllSql = "SELECT key, type, ivalue, fvalue, svalue FROM prefs";
+
+constexpr char DatabaseMagic[16] = "SQLite format 3"; // with its terminating zero, as on disk
+
+// Long enough to ride out another connection's short write, short enough not to freeze a frame for long.
+constexpr int BusyTimeoutMs = 100;
+
+// An empty string_view may carry a null pointer, which SQLite would store as NULL instead of ''.
+const char* TextOrEmpty(std::string_view text) {
+    return text.data() ? text.data() : "";
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!text)
+        return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+// A name beside `path` that no earlier damaged store uses, so a second failure never overwrites the first.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+    std::filesystem::path base = WithSuffix(path, ".corrupt-" + UtcStamp());
+    std::filesystem::path candidate = base;
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(candidate, ec) || std::filesystem::exists(WithSuffix(candidate, "-wal"), ec);
+         ++n)
+        candidate = WithSuffix(base, "-" + std::to_string(n));
+    return candidate;
+}
+
+enum class OpenStatus { Ok, Damaged, Busy, Failed };
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Failed;
+    std::string reason;
+};
+
+OpenStatus Classify(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenStatus::Busy; // another process holds it: not ours to move away
+    case SQLITE_NOMEM:
+        return OpenStatus::Failed;
+    default:
+        return OpenStatus::Damaged;
+    }
+}
+
+} // namespace
+
+struct PrefsStore::Impl {
+    std::filesystem::path path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* eraseAll = nullptr;
+    Cache cache;
+    std::set<int> loggedErrorKinds; // primary SQLite result codes already reported
+    bool dirty = false;             // a write failed: the file is behind the cache
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** stmt : {&upsert, &erase, &eraseAll}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    // ---- opening --------------------------------------------------------------------------------
+
+    void Open() {
+        std::error_code ec;
+        if (path.has_parent_path())
+            std::filesystem::create_directories(path.parent_path(), ec);
+
+        OpenResult first = LooksLikeADatabase();
+        if (first.status == OpenStatus::Ok)
+            first = TryOpen();
+        if (first.status == OpenStatus::Ok)
+            return;
+        Close();
+        cache.clear();
+
+        if (first.status == OpenStatus::Damaged &&
+            std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            MoveAsideAndReopen(first.reason);
+            return;
+        }
+        Log::Error(fmt::format("Prefs store {} could not be opened ({}); values are kept in memory for this "
+                               "session only.",
+                               path.string(), first.reason));
+    }
+
+    void MoveAsideAndReopen(const std::string& reason) {
+        std::filesystem::path aside = AsideName(path);
+        std::error_code ec;
+        std::filesystem::rename(path, aside, ec);
+        if (ec) {
+            Log::Error(
+                fmt::format("Prefs store {} is damaged ({}) and could not be moved aside to {} ({}); values "
+                            "are kept in memory for this session only.",
+                            path.string(), reason, aside.string(), ec.message()));
+            return;
+        }
+        // A stale write-ahead log left beside a fresh file would be replayed into it; it belongs with
+        // the damaged file. The shared-memory index is rebuilt from the log, so it is simply dropped.
+        std::error_code ignored;
+        for (const char* companion : {"-wal", "-journal"}) {
+            std::filesystem::path from = WithSuffix(path, companion);
+            if (std::filesystem::exists(from, ignored))
+                std::filesystem::rename(from, WithSuffix(aside, companion), ignored);
+        }
+        std::filesystem::remove(WithSuffix(path, "-shm"), ignored);
+
+        OpenResult fresh = TryOpen();
+        if (fresh.status == OpenStatus::Ok) {
+            Log::Error(
+                fmt::format("Prefs store {} is damaged ({}); moved it aside to {} and started a fresh store.",
+                            path.string(), reason, aside.string()));
+            return;
+        }
+        Close();
+        cache.clear();
+        Log::Error(
+            fmt::format("Prefs store {} is damaged ({}); moved it aside to {}, but a fresh store could not "
+                        "be opened either ({}); values are kept in memory for this session only.",
+                        path.string(), reason, aside.string(), fresh.reason));
+    }
+
+    // Caught before SQLite sees the file: on a file that is not a database SQLite may delete the "-wal"
+    // beside it, and that log is part of what the user should get back.
+    OpenResult LooksLikeADatabase() const {
+        std::error_code ec;
+        auto status = std::filesystem::status(path, ec);
+        if (status.type() == std::filesystem::file_type::directory)
+            return {OpenStatus::Damaged, "a folder is in its place"};
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return {OpenStatus::Ok, {}}; // missing or unreadable: SQLite creates it or says why not
+        char header[16] = {};
+        in.read(header, sizeof header);
+        if (in.gcount() == 0)
+            return {OpenStatus::Ok, {}}; // an empty file is a new store
+        if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+            std::memcmp(header, DatabaseMagic, sizeof header) != 0)
+            return {OpenStatus::Damaged, "the file is not a database"};
+        return {OpenStatus::Ok, {}};
+    }
+
+    OpenResult Fail(int rc) const { return {Classify(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
+
+    OpenResult TryOpen() {
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        if (sqlite3_db_readonly(db, "main") == 1)
+            return {OpenStatus::Damaged, "the file is read-only"};
+
+        // The first read is where SQLite notices a file that is not a database at all.
+        if (OpenResult check = QuickCheck(); check.status != OpenStatus::Ok)
+            return check;
+        if (OpenResult schema = CheckSchema(); schema.status != OpenStatus::Ok)
+            return schema;
+
+        // WAL with synchronous=NORMAL: a commit is in the OS before the call returns, so it survives a killed
+        // process (not a power cut), and no fsync lands on the main thread per write.
+        std::string mode;
+        rc = Query("PRAGMA journal_mode=WAL", mode);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        if (mode != "wal")
+            Log::Warning(fmt::format("Prefs store {} runs in journal mode \"{}\"; writes will be slower.",
+                                     path.string(), mode));
+        for (const char* sql : {"PRAGMA synchronous=NORMAL", CreateTableSql}) {
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                return Fail(rc);
+        }
+        for (auto [stmt, sql] :
+             {std::pair{&upsert, UpsertSql}, {&erase, DeleteSql}, {&eraseAll, DeleteAllSql}}) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            if (rc != SQLITE_OK)
+                return Fail(rc);
+        }
+        return LoadAll();
+    }
+
+    // Runs `sql` and keeps the first column of its first row.
+    int Query(const char* sql, std::string& first) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW)
+                first = ColumnText(stmt, 0);
+            rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+
+    OpenResult QuickCheck() {
+        std::string verdict;
+        int rc = Query("PRAGMA quick_check", verdict);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        if (verdict != "ok") {
+            std::replace(verdict.begin(), verdict.end(), '\n', ' '); // one log line per event
+            return {OpenStatus::Damaged, "quick check: " + verdict};
+        }
+        return {OpenStatus::Ok, {}};
+    }
+
+    // An empty file is a new store; a database of someone else's, or a prefs table of another shape, is not.
+    OpenResult CheckSchema() {
+        std::string table;
+        int rc = Query(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "ORDER BY name = 'prefs' DESC LIMIT 1",
+            table);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        if (table.empty())
+            return {OpenStatus::Ok, {}};
+        if (table != "prefs")
+            return {OpenStatus::Damaged, "the file holds another kind of database"};
+
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        std::set<std::string> columns;
+        std::string primaryKey;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            columns.insert(ColumnText(stmt, 0));
+            if (sqlite3_column_int(stmt, 1) == 1)
+                primaryKey = ColumnText(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+        const std::set<std::string> expected{"key", "type", "ivalue", "fvalue", "svalue"};
+        if (columns != expected || primaryKey != "key")
+            return {OpenStatus::Damaged, "its prefs table has another layout"};
+        return {OpenStatus::Ok, {}};
+    }
+
+    OpenResult LoadAll() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, SelectAllSql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return Fail(rc);
+        int skipped = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::string key = ColumnText(stmt, 0);
+            switch (static_cast<ValueType>(sqlite3_column_int(stmt, 1))) {
+            case ValueType::Int: {
+                sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                    ++skipped;
+                    break;
+                }
+                cache.insert_or_assign(std::move(key), Value(std::in_place_index<0>, static_cast<int>(v)));
+                break;
+            }
+            case ValueType::Float: {
+                // SQLite stores a NaN as NULL; that is the only way a float row reads as NULL.
+                float v = sqlite3_column_type(stmt, 3) == SQLITE_NULL
+                              ? std::numeric_limits<float>::quiet_NaN()
+                              : static_cast<float>(sqlite3_column_double(stmt, 3));
+                cache.insert_or_assign(std::move(key), Value(std::in_place_index<1>, v));
+                break;
+            }
+            case ValueType::String:
+                cache.insert_or_assign(std::move(key), Value(std::in_place_index<2>, ColumnText(stmt, 4)));
+                break;
+            default:
+                ++skipped;
+                break;
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+        if (skipped > 0)
+            Log::Warning(fmt::format("Prefs store {}: ignored {} entries of an unknown type.", path.string(),
+                                     skipped));
+        return {OpenStatus::Ok, {}};
+    }
+
+    // ---- writing --------------------------------------------------------------------------------
+
+    int BindValue(std::string_view key, const Value& value) {
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        sqlite3_bind_text(upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, static_cast<int>(value.index()));
+        if (auto* i = std::get_if<int>(&value))
+            sqlite3_bind_int(upsert, 3, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            sqlite3_bind_double(upsert, 4, static_cast<double>(*f));
+        else if (auto* s = std::get_if<std::string>(&value))
+            sqlite3_bind_text(upsert, 5, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+        int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    int Run(sqlite3_stmt* stmt, std::string_view key) {
+        sqlite3_reset(stmt);
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            sqlite3_bind_text(stmt, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    void Set(std::string_view key, Value value) {
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it = cache.emplace(std::string(key), std::move(value)).first;
+        else
+            it->second = std::move(value);
+        if (!db)
+            return;
+        if (int rc = BindValue(key, it->second); rc != SQLITE_OK)
+            ReportWriteError(rc, fmt::format("save \"{}\"", key));
+        else
+            CatchUp();
+    }
+
+    void Erase(std::string_view key) {
+        if (auto it = cache.find(key); it != cache.end())
+            cache.erase(it);
+        if (!db)
+            return;
+        if (int rc = Run(erase, key); rc != SQLITE_OK)
+            ReportWriteError(rc, fmt::format("delete \"{}\"", key));
+        else
+            CatchUp();
+    }
+
+    void EraseAll() {
+        cache.clear();
+        if (!db)
+            return;
+        if (int rc = Run(eraseAll, {}); rc != SQLITE_OK)
+            ReportWriteError(rc, "delete all keys");
+        else
+            CatchUp();
+    }
+
+    // After a failure the file misses some writes; the first write that works again brings it level.
+    void CatchUp() {
+        if (dirty)
+            Resync();
+    }
+
+    void ReportWriteError(int rc, const std::string& what) {
+        dirty = true;
+        if (!loggedErrorKinds.insert(rc & 0xff).second)
+            return;
+        Log::Error(fmt::format("Prefs store {} could not {} ({}); the value is kept in memory and saved when "
+                               "the file accepts writes again.",
+                               path.string(), what, sqlite3_errstr(rc)));
+    }
+
+    // Rewrites the file from the cache in one transaction, so it is either fully level or untouched.
+    void Resync() {
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = Run(eraseAll, {});
+        for (auto it = cache.begin(); rc == SQLITE_OK && it != cache.end(); ++it)
+            rc = BindValue(it->first, it->second);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            ReportWriteError(rc, "write back its unsaved values");
+            return;
+        }
+        dirty = false;
+    }
+
+    template <class T> const T* Find(std::string_view key) const {
+        auto it = cache.find(key);
+        return it == cache.end() ? nullptr : std::get_if<T>(&it->second);
+    }
+};
+
+PrefsStore::PrefsStore(const std::filesystem::path& path) : _impl(std::make_unique<Impl>()) {
+    _impl->path = path;
+    _impl->Open();
+}
+
+PrefsStore::PrefsStore() : _impl(std::make_unique<Impl>()) {}
+
+PrefsStore::~PrefsStore() = default;
+
+const std::filesystem::path& PrefsStore::Path() const {
+    return _impl->path;
+}
+bool PrefsStore::IsPersistent() const {
+    return _impl->db != nullptr;
+}
+
+int PrefsStore::GetInt(std::string_view key, int def) const {
+    const int* v = _impl->Find<int>(key);
+    return v ? *v : def;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float def) const {
+    const float* v = _impl->Find<float>(key);
+    return v ? *v : def;
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view def) const {
+    const std::string* v = _impl->Find<std::string>(key);
+    return v ? *v : std::string(def);
+}
+
+bool PrefsStore::Has(std::string_view key) const {
+    return _impl->cache.find(key) != _impl->cache.end();
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_impl->cache.size());
+    for (const auto& entry : _impl->cache)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+nlohmann::json PrefsStore::ToJson() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, value] : _impl->cache)
+        std::visit([&](const auto& v) { out[key] = v; }, value);
+    return out;
+}
+
+void PrefsStore::SetInt(std::string_view key, int value) {
+    _impl->Set(key, Value(std::in_place_index<0>, value));
+}
+
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    _impl->Set(key, Value(std::in_place_index<1>, value));
+}
+
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    _impl->Set(key, Value(std::in_place_index<2>, std::string(value)));
+}
+
+void PrefsStore::Delete(std::string_view key) {
+    _impl->Erase(key);
+}
+void PrefsStore::DeleteAll() {
+    _impl->EraseAll();
+}
+
+void PrefsStore::Save() {
+    if (_impl->db && _impl->dirty)
+        _impl->Resync();
+}
+
+} // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/data/SceneCatalog.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace {
+
+struct State {
+    std::filesystem::path dir;
+    std::vector<std::string> list;
+    std::map<std::string, std::string, std::less<>> registered; // name -> JSON text
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool SafeName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name != "." && name != ".." &&
+           name.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+std::string JsonErrorText(const std::string& file, const std::exception& error) {
+    return file + " is not valid JSON: " + error.what();
+}
+
+bool SceneCatalog::LoadList(const std::filesystem::path& scenesDir) {
+    S().dir = scenesDir;
+    auto file = scenesDir / "scenes.json";
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        Log::Error("The scene list " + file.string() + " is missing.");
+        return false;
+    }
+    try {
+        auto data = nlohmann::json::parse(*text);
+        std::vector<std::string> names;
+        for (auto& entry : data.at("scenes"))
+            names.push_back(entry.get<std::string>());
+        S().list = std::move(names);
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(JsonErrorText(file.string(), e));
+        return false;
+    }
+}
+
+void SceneCatalog::SetList(std::vector<std::string> names) {
+    S().list = std::move(names);
+}
+const std::vector<std::string>& SceneCatalog::List() {
+    return S().list;
+}
+
+std::optional<std::string> SceneCatalog::NameAt(int index) {
+    if (index < 0 || index >= static_cast<int>(S().list.size()))
+        return std::nullopt;
+    return S().list[static_cast<std::size_t>(index)];
+}
+
+int SceneCatalog::IndexOf(std::string_view name) {
+    auto& list = S().list;
+    auto it = std::find(list.begin(), list.end(), name);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+bool SceneCatalog::Register(std::string name, std::string_view jsonText) {
+    S().registered[std::move(name)] = std::string(jsonText);
+    return true;
+}
+
+std::optional<SceneSource> SceneCatalog::Find(std::string_view name) {
+    SceneSource source;
+    source.name = std::string(name);
+    source.buildIndex = IndexOf(name);
+    std::optional<std::string> text;
+    auto reg = S().registered.find(name);
+    if (reg != S().registered.end()) {
+        text = reg->second;
+        source.file = "scene " + std::string(name);
+    } else {
+        if (!SafeName(name) || S().dir.empty())
+            return std::nullopt;
+        auto file = S().dir / (std::string(name) + ".json");
+        text = Resources::ReadFile(file);
+        if (!text)
+            return std::nullopt;
+        source.file = file.string();
+    }
+    try {
+        source.data = nlohmann::json::parse(*text);
+    } catch (const std::exception& e) {
+        Log::Error(JsonErrorText(source.file, e));
+        source.data = nlohmann::json::object({{"objects", nlohmann::json::array()}});
+    }
+    return source;
+}
+
+void SceneCatalog::Reset() {
+    S().registered.clear();
+    S().list.clear();
+    S().dir.clear();
+}
+
+} // namespace engine

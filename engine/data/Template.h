@@ -1,0 +1,37 @@
+// engine::Template — an object blueprint: the JSON of one object tree, as in a scene file.
+//
+// Instantiate builds a fresh tree from it; references inside the template resolve to the new copies.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SceneObject;
+
+class Template {
+public:
+    nlohmann::json data; // one object node
+    std::string source;  // file or name, for error messages
+
+    static std::shared_ptr<Template> LoadResource(std::string_view path); // "Prefabs/Blocks/Tile" (.json)
+    static std::shared_ptr<Template> FromJson(nlohmann::json node, std::string source);
+    static std::shared_ptr<Template> FromText(std::string_view jsonText, std::string source);
+};
+
+// ---- instantiating --------------------------------------------------------------------------------------
+// OnCreate/OnEnable of the new objects run before these return (when the tree is active).
+SceneObject* Instantiate(const Template& blueprint, SceneObject* parent = nullptr);
+SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject* parent = nullptr);
+SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3& position,
+                         const Quat& rotation, SceneObject* parent = nullptr);
+// A copy of a live object tree; references inside it point at the copies, others stay as they are.
+SceneObject* Instantiate(SceneObject* original, SceneObject* parent = nullptr);
+
+} // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/data/FieldTable.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Platform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace engine {
+
+ENGINE_COMPONENT(Camera)
+
+namespace {
+// Lets input scripts aim at world points ("tapw").
+[[maybe_unused]] const bool g_scriptHook = [] {
+    InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
+        Camera* cam = Camera::Main();
+        if (!cam)
+            return std::nullopt;
+        Vec3 s = cam->WorldToScreenPoint(world);
+        return Vec2(s.x, s.y);
+    };
+    return true;
+}();
+} // namespace
+
+void Camera::Fields(FieldTable& t) {
+    t.Add("orthographic", orthographic);
+    t.Add("orthographicSize", orthographicSize);
+    t.Add("fieldOfView", fieldOfView);
+    t.Add("nearClipPlane", nearClipPlane);
+    t.Add("farClipPlane", farClipPlane);
+    t.Add("backgroundColor", backgroundColor);
+    t.Add("depth", depth);
+    t.Add("clearDepthOnly", clearDepthOnly);
+}
+
+Camera* Camera::Main() {
+    for (SceneObject* o : World::Get().FindAllWithTag("MainCamera"))
+        if (auto* c = o->GetComponent<Camera>(); c && c->IsActiveAndEnabled())
+            return c;
+    return nullptr;
+}
+
+float Camera::Aspect() const {
+    return static_cast<float>(Screen::Width()) / static_cast<float>(std::max(1, Screen::Height()));
+}
+
+Mat4 Camera::ViewMatrix() const {
+    return glm::inverse(GetTransform()->LocalToWorld());
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+    // View space looks along +z; OpenGL clip space expects -z, so flip z first.
+    Mat4 flip(1.0f);
+    flip[2][2] = -1.0f;
+    float aspect = Aspect();
+    if (orthographic) {
+        float h = orthographicSize, w = h * aspect;
+        return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane) * flip;
+    }
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane) * flip;
+}
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
+    Vec3 v = Vec3(ViewMatrix() * Vec4(world, 1.0f));
+    float aspect = Aspect();
+    float x, y;
+    if (orthographic) {
+        x = v.x / (orthographicSize * aspect);
+        y = v.y / orthographicSize;
+    } else {
+        float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+        float z = std::fabs(v.z) < 1e-6f ? 1e-6f : v.z;
+        x = v.x / (z * t * aspect);
+        y = v.y / (z * t);
+    }
+    return {(x + 1) * 0.5f, (y + 1) * 0.5f, v.z};
+}
+
+Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
+    float nx = viewport.x * 2 - 1, ny = viewport.y * 2 - 1, z = viewport.z;
+    float aspect = Aspect();
+    Vec3 view;
+    if (orthographic) {
+        view = {nx * orthographicSize * aspect, ny * orthographicSize, z};
+    } else {
+        float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+        view = {nx * z * t * aspect, ny * z * t, z};
+    }
+    return Vec3(GetTransform()->LocalToWorld() * Vec4(view, 1.0f));
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+    Vec3 v = WorldToViewportPoint(world);
+    return {v.x * static_cast<float>(Screen::Width()), v.y * static_cast<float>(Screen::Height()), v.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    return ViewportToWorldPoint({screen.x / static_cast<float>(Screen::Width()),
+                                 screen.y / static_cast<float>(Screen::Height()), screen.z});
+}
+
+Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+    Vec3 nearPoint = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
+    if (orthographic)
+        return {nearPoint, GetTransform()->Forward()};
+    Vec3 farPoint = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane + 1});
+    return {nearPoint, glm::normalize(farPoint - nearPoint)};
+}
+
+} // namespace engine

@@ -1,6 +1,7 @@
 // tessary — the game. Starts at scene position 0 (the start-up flow) unless told otherwise.
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/backend/sdl/SdlBackend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary: %s\n", cl.error.c_str());
         return 2;
     }
+    engine::SdlBackend::Register();
     engine::App app(cl.options);
     std::string error;
     if (!app.Init(error)) {

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target tessary
+cmake --build --preset release --target tessary art
 args=("$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " ${args[*]-} " != *" --headless "* ]]; then
     echo "There is no display here, so the game window cannot open." >&2
@@ -16,4 +16,4 @@ fi
 if [[ " ${args[*]-} " == *" --headless "* ]]; then
     exec build/release/tessary "${args[@]}"
 fi
-exec build/release/tessary --window "${args[@]}"
+exec build/release/tessary "${args[@]}"

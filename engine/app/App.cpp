@@ -231,7 +231,7 @@ int App::Run() {
         Step();
     _backend->Finish();
     if (_options.dumpPrefs && _prefs)
-        std::cout << _prefs->ToJson().dump(2) << std::endl;
+        std::cout << _prefs->ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
 }
 

@@ -7,6 +7,7 @@ namespace engine {
 std::string CommandLineHelp() {
     return "usage: tessary [options]\n"
            "  --headless            run without a window (deterministic frames)\n"
+           "  --window              open the window (the default)\n"
            "  --scene NAME          start in scene NAME instead of scene position 0\n"
            "  --frames N            stop after N frames\n"
            "  --dt S                fixed frame time in seconds (headless; default 1/60)\n"
@@ -34,6 +35,7 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     auto& o = cl.options;
+    o.headless = false; // the executable opens a window unless told otherwise
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {

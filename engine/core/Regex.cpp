@@ -6,6 +6,8 @@
 #include <pcre2.h>
 
 #include <cstdint>
+#include <charconv>
+#include <cctype>
 #include <cstdio>
 
 namespace engine {
@@ -53,9 +55,12 @@ long HexQuad(std::string_view pattern, std::size_t at) {
 }
 
 std::string HexText(long value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%lX", value);
-    return buffer;
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
+    std::string text(buffer, end);
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool IsUtf8Error(int code) {

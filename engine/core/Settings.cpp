@@ -56,14 +56,18 @@ const char* Described(const Json& value) {
     }
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] ", which means nothing to a reader.
-std::string WithoutExceptionTag(const char* what) {
-    std::string_view text(what);
+// nlohmann's messages start with "[json.exception.parse_error.101] ", which means nothing to a reader,
+// and quote the text around the fault ("last read: '...'"), which may be a key or a password. Line and
+// column say where to look without repeating the file.
+std::string ParseProblem(const char* what) {
+    std::string text(what);
     if (!text.empty() && text.front() == '[') {
-        if (std::size_t end = text.find("] "); end != std::string_view::npos)
-            text.remove_prefix(end + 2);
+        if (std::size_t end = text.find("] "); end != std::string::npos)
+            text.erase(0, end + 2);
     }
-    return std::string(text);
+    if (std::size_t quote = text.find("; last read: "); quote != std::string::npos)
+        text.erase(quote, text.find("; expected", quote) - quote);
+    return text;
 }
 
 std::optional<int> AsInt(const Json& value) {
@@ -121,7 +125,7 @@ bool Settings::LoadText(std::string_view json, std::string& error, std::string_v
     try {
         parsed = Json::parse(json);
     } catch (const Json::parse_error& e) {
-        error = fmt::format("Settings {} is not valid JSON: {}", sourceName, WithoutExceptionTag(e.what()));
+        error = fmt::format("Settings {} is not valid JSON: {}", sourceName, ParseProblem(e.what()));
         return false;
     }
     if (!parsed.is_object()) {

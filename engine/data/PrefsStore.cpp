@@ -54,6 +54,11 @@ const char* TextOrEmpty(std::string_view text) {
     return text.data() ? text.data() : "";
 }
 
+// SQLite takes lengths as int; a longer text would be read up to its first zero byte instead.
+bool FitsBind(std::string_view text) {
+    return text.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     if (!text)
@@ -359,6 +364,9 @@ struct PrefsStore::Impl {
     // ---- writing --------------------------------------------------------------------------------
 
     int BindValue(std::string_view key, const Value& value) {
+        auto* text = std::get_if<std::string>(&value);
+        if (!FitsBind(key) || (text && !FitsBind(*text)))
+            return SQLITE_TOOBIG;
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
         sqlite3_bind_text(upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -367,8 +375,8 @@ struct PrefsStore::Impl {
             sqlite3_bind_int(upsert, 3, *i);
         else if (auto* f = std::get_if<float>(&value))
             sqlite3_bind_double(upsert, 4, static_cast<double>(*f));
-        else if (auto* s = std::get_if<std::string>(&value))
-            sqlite3_bind_text(upsert, 5, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+        else if (text)
+            sqlite3_bind_text(upsert, 5, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
         int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
@@ -376,6 +384,8 @@ struct PrefsStore::Impl {
     }
 
     int Run(sqlite3_stmt* stmt, std::string_view key) {
+        if (!FitsBind(key))
+            return SQLITE_TOOBIG;
         sqlite3_reset(stmt);
         if (sqlite3_bind_parameter_count(stmt) > 0)
             sqlite3_bind_text(stmt, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);

@@ -43,7 +43,7 @@ public:
 
     // ---- writing (committed at once; a key written with another type changes type) ---------------
     void SetInt(std::string_view key, int value);
-    void SetFloat(std::string_view key, float value);
+    void SetFloat(std::string_view key, float value); // exact, except that -0 reads back as 0 after reopening
     void SetString(std::string_view key, std::string_view value);
     void Delete(std::string_view key);
     void DeleteAll();

@@ -46,38 +46,55 @@ bool CircleCollider2D::ContainsLocal(const Vec2& p) const {
     return p.x * p.x + p.y * p.y <= radius * radius;
 }
 
-std::optional<float> Collider2D::RaycastDistance(const Vec2& origin, const Vec2& direction,
-                                                 float maxDistance) const {
-    // March in world space with a bisection at the boundary: shapes are small and queries rare, and
-    // this handles every placement (rotation, scale) the point test handles.
+std::optional<float> Collider2D::RaycastDistance(const Vec2& origin, const Vec2& direction, float maxDistance) const {
     float len = glm::length(direction);
     if (len < 1e-9f)
         return std::nullopt;
     Vec2 dir = direction / len;
-    if (ContainsPoint(origin))
-        return 0.f;
-    Vec3 scale = GetTransform()->LossyScale();
-    float extent = std::max(std::fabs(scale.x), std::fabs(scale.y));
-    float stepSize = std::max(0.01f, extent * 0.05f);
-    float traveled = 0;
-    while (traveled < maxDistance) {
-        float next = std::min(traveled + stepSize, maxDistance);
-        if (ContainsPoint(origin + dir * next)) {
-            float lo = traveled, hi = next;
-            for (int i = 0; i < 24; ++i) {
-                float mid = (lo + hi) * 0.5f;
-                if (ContainsPoint(origin + dir * mid))
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            return hi;
+    // An affine map keeps the ray parameter, so solve in the collider's own space and use t as is.
+    Transform* t = GetTransform();
+    Mat4 inv = glm::inverse(t->LocalToWorld());
+    Vec3 o3 = Vec3(inv * Vec4(origin, t->Position().z, 1.0f));
+    Vec3 d3 = Vec3(inv * Vec4(dir, 0.0f, 0.0f));
+    if (!std::isfinite(o3.x) || !std::isfinite(d3.x))
+        return std::nullopt;
+    auto hit = LocalRay(Vec2(o3) - offset, Vec2(d3));
+    if (!hit || *hit > maxDistance)
+        return std::nullopt;
+    return hit;
+}
+
+std::optional<float> BoxCollider2D::LocalRay(const Vec2& o, const Vec2& d) const {
+    float tmin = -1e30f, tmax = 1e30f;
+    const float half[2] = {size.x * 0.5f, size.y * 0.5f};
+    for (int i = 0; i < 2; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > half[i])
+                return std::nullopt;
+            continue;
         }
-        traveled = next;
-        if (traveled > 1e5f)
-            break;
+        float t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
     }
-    return std::nullopt;
+    if (tmax < std::max(tmin, 0.f))
+        return std::nullopt;
+    return std::max(tmin, 0.f);
+}
+
+std::optional<float> CircleCollider2D::LocalRay(const Vec2& o, const Vec2& d) const {
+    float a = glm::dot(d, d), b = 2 * glm::dot(o, d), c = glm::dot(o, o) - radius * radius;
+    if (c <= 0)
+        return 0.f; // starts inside
+    float disc = b * b - 4 * a * c;
+    if (disc < 0 || a < 1e-12f)
+        return std::nullopt;
+    float tHit = (-b - std::sqrt(disc)) / (2 * a);
+    if (tHit < 0)
+        return std::nullopt;
+    return tHit;
 }
 
 namespace {

@@ -32,6 +32,8 @@ public:
 protected:
     // In the collider's local space (after offset): inside the shape?
     virtual bool ContainsLocal(const Vec2& local) const = 0;
+    // The ray parameter of the first hit in local space (after offset), if any.
+    virtual std::optional<float> LocalRay(const Vec2& origin, const Vec2& direction) const = 0;
 };
 
 class BoxCollider2D : public Collider2D {
@@ -41,6 +43,7 @@ public:
 
 protected:
     bool ContainsLocal(const Vec2& local) const override;
+    std::optional<float> LocalRay(const Vec2& origin, const Vec2& direction) const override;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -50,6 +53,7 @@ public:
 
 protected:
     bool ContainsLocal(const Vec2& local) const override;
+    std::optional<float> LocalRay(const Vec2& origin, const Vec2& direction) const override;
 };
 
 struct RaycastHit2D {

@@ -29,8 +29,14 @@ void ForgetOwner(const std::shared_ptr<TaskState>& state) {
     auto& map = S().byOwner;
     auto it = map.find(state->owner);
     if (it != map.end()) {
+        // Swap-remove by the stored slot: finishing many tasks of one owner stays linear.
         auto& list = it->second;
-        list.erase(std::remove(list.begin(), list.end(), state), list.end());
+        std::size_t slot = state->ownerSlot;
+        if (slot < list.size() && list[slot] == state) {
+            list[slot] = list.back();
+            list[slot]->ownerSlot = slot;
+            list.pop_back();
+        }
         if (list.empty())
             map.erase(it);
     }
@@ -208,8 +214,11 @@ TaskHandle TaskScheduler::Start(Component* owner, Task task) {
     state->serial = ++S().serial;
     handle.promise().state = state;
     S().all.push_back(state);
-    if (owner)
-        S().byOwner[owner].push_back(state);
+    if (owner) {
+        auto& list = S().byOwner[owner];
+        state->ownerSlot = list.size();
+        list.push_back(state);
+    }
     ResumeState(state); // the first step runs inside the call that starts the task
     return TaskHandle(state);
 }

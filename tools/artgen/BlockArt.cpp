@@ -11,7 +11,9 @@ namespace artgen {
 namespace {
 
 // Light colours (white, light yellow...) carry a dark symbol; the rest a white one.
-bool WantsDarkSymbol(Rgba c) { return Luminance(c) > 0.62; }
+bool WantsDarkSymbol(Rgba c) {
+    return Luminance(c) > 0.62;
+}
 
 void SymbolAt(cairo_t* cr, Symbol symbol, double cx, double cy, double radius) {
     cairo_save(cr);
@@ -29,14 +31,18 @@ SpriteMeta CellMeta() {
 
 void DrawEmptyTile(Canvas& c, double size) {
     double u = size / 128.0;
-    auto body = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 3 * u, 3 * u, size - 6 * u, size - 6 * u, 22 * u); };
+    auto body = [=](cairo_t* cr) {
+        Shapes::RoundedRect(cr, 3 * u, 3 * u, size - 6 * u, size - 6 * u, 22 * u);
+    };
     c.Fill(body, Hex(0x1A1238, 0.16));
     c.InnerShadow(body, 0, 4 * u, static_cast<int>(8 * u), Black(0.22));
 }
 
 void DrawTraySlot(Canvas& c, double size) {
     double u = size / 128.0;
-    auto body = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 6 * u, 6 * u, size - 12 * u, size - 12 * u, 24 * u); };
+    auto body = [=](cairo_t* cr) {
+        Shapes::RoundedRect(cr, 6 * u, 6 * u, size - 12 * u, size - 12 * u, 24 * u);
+    };
     c.Fill(body, Hex(0x22184A, 0.42));
     c.InnerShadow(body, 0, 6 * u, static_cast<int>(10 * u), Black(0.5));
     c.InnerShadow(body, 0, -3 * u, static_cast<int>(3 * u), White(0.22));
@@ -52,7 +58,9 @@ void DrawCollapseFlash(Canvas& c, double size) {
     };
     c.Shadow(ring, 0, 0, static_cast<int>(14 * u), Hex(0xFFF6C0, 0.9));
     c.Shadow(ring, 0, 0, static_cast<int>(4 * u), White(0.95));
-    auto centre = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 14 * u, 14 * u, size - 28 * u, size - 28 * u, 22 * u); };
+    auto centre = [=](cairo_t* cr) {
+        Shapes::RoundedRect(cr, 14 * u, 14 * u, size - 28 * u, size - 28 * u, 22 * u);
+    };
     c.Shadow(centre, 0, 0, static_cast<int>(20 * u), White(0.35));
 }
 
@@ -60,12 +68,12 @@ void DrawCollapseFlash(Canvas& c, double size) {
 void DrawBoardPanel(Canvas& c, double rim, Rgba tint) {
     double w = c.Width(), h = c.Height();
     auto outer = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 6, w - 16, h - 16, 40); };
-    auto inner = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 8 + rim, 6 + rim, w - 16 - 2 * rim, h - 16 - 2 * rim, 40 - rim); };
+    auto inner = [=](cairo_t* cr) {
+        Shapes::RoundedRect(cr, 8 + rim, 6 + rim, w - 16 - 2 * rim, h - 16 - 2 * rim, 40 - rim);
+    };
     c.Shadow(outer, 0, 5, 10, Black(0.3));
     c.SetLinear(0, 6, 0, h - 10, {{0, Lighten(tint, 0.35)}, {1, Shade(tint, 0.1)}});
-    cairo_new_path(c.Cr());
-    outer(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(outer);
     c.Stroke(outer, Shade(tint, 0.45), 3);
     c.Fill(inner, Shade(WithAlpha(tint, 0.9), 0.35));
     c.InnerShadow(inner, 0, 6, 10, Black(0.45));
@@ -80,16 +88,11 @@ void BlockArt::DrawBlock(Canvas& c, const BlockKind& kind, double size) {
     const double m = 7 * u, w = size - 2 * m, depth = 10 * u, radius = 26 * u;
     auto whole = [=](cairo_t* cr) { Shapes::RoundedRect(cr, m, m, w, w, radius); };
     auto face = [=](cairo_t* cr) { Shapes::RoundedRect(cr, m, m, w, w - depth, radius); };
-    cairo_t* cr = c.Cr();
-
     c.Shadow(whole, 0, 5 * u, static_cast<int>(9 * u), Black(0.38));
     c.FillOutlined(whole, Shade(base, 0.34), Shade(base, 0.62), 2.2 * u);
 
-    c.SetLinear(0, m, 0, m + w - depth,
-                {{0.0, Lighten(base, 0.34)}, {0.45, base}, {1.0, Shade(base, 0.1)}});
-    cairo_new_path(cr);
-    face(cr);
-    cairo_fill(cr);
+    c.SetLinear(0, m, 0, m + w - depth, {{0.0, Lighten(base, 0.34)}, {0.45, base}, {1.0, Shade(base, 0.1)}});
+    c.FillSource(face);
     // Light catching the upper rim of the face.
     c.InnerShadow(face, 0, 3 * u, static_cast<int>(3 * u), White(0.45));
     c.InnerShadow(face, 0, -4 * u, static_cast<int>(6 * u), Shade(base, 0.35));
@@ -106,15 +109,11 @@ void BlockArt::DrawBlock(Canvas& c, const BlockKind& kind, double size) {
         auto lower = [=](cairo_t* cr2) { SymbolAt(cr2, kind.symbol, cx, cy + 2.2 * u, r); };
         c.Fill(lower, White(0.75));
         c.SetLinear(0, cy - r, 0, cy + r, {{0, Shade(base, 0.58)}, {1, Shade(base, 0.42)}});
-        cairo_new_path(cr);
-        symbol(cr);
-        cairo_fill(cr);
+        c.FillSource(symbol);
     } else {
         c.Shadow(symbol, 0, 3 * u, static_cast<int>(3 * u), Shade(base, 0.55));
         c.SetLinear(0, cy - r, 0, cy + r, {{0, White()}, {1, Hex(0xEEF0F8)}});
-        cairo_new_path(cr);
-        symbol(cr);
-        cairo_fill(cr);
+        c.FillSource(symbol);
     }
 
     // Sparkle on the upper left of the face.
@@ -130,9 +129,7 @@ void BlockArt::DrawCollapsed(Canvas& c, const BlockKind& kind, double size) {
     cairo_t* cr = c.Cr();
 
     c.SetLinear(0, m, 0, m + w, {{0.0, Shade(base, 0.12)}, {1.0, Shade(base, 0.02)}});
-    cairo_new_path(cr);
-    body(cr);
-    cairo_fill(cr);
+    c.FillSource(body);
     // Pressed into the tile: shade under the upper edge, a little light along the lower edge.
     c.InnerShadow(body, 0, 6 * u, static_cast<int>(8 * u), Black(0.38));
     c.InnerShadow(body, 0, -3 * u, static_cast<int>(4 * u), White(0.28));
@@ -141,7 +138,7 @@ void BlockArt::DrawCollapsed(Canvas& c, const BlockKind& kind, double size) {
     const double cx = size / 2, cy = size / 2, r = 30 * u;
     auto symbol = [=](cairo_t* cr2) { SymbolAt(cr2, kind.symbol, cx, cy, r); };
     auto lower = [=](cairo_t* cr2) { SymbolAt(cr2, kind.symbol, cx, cy + 2 * u, r); };
-    if (Luminance(base) < 0.2) {
+    if (Luminance(base) < 0.42) {
         // On the darkest colours a carved symbol would vanish; raise it in a lighter tone instead.
         c.Fill(lower, Shade(base, 0.5));
         c.Fill(symbol, Lighten(base, 0.38));
@@ -170,12 +167,8 @@ void BlockArt::DrawTile(Canvas& c, const BlockKind& kind, double size) {
     const Rgba pastel = Mix(Hex(0xFFFFFF), base, 0.42);
     const double m = 3 * u, w = size - 2 * m, radius = 22 * u;
     auto body = [=](cairo_t* cr) { Shapes::RoundedRect(cr, m, m, w, w, radius); };
-    cairo_t* cr = c.Cr();
-
     c.SetLinear(0, m, 0, m + w, {{0.0, Shade(pastel, 0.06)}, {1.0, Lighten(pastel, 0.12)}});
-    cairo_new_path(cr);
-    body(cr);
-    cairo_fill(cr);
+    c.FillSource(body);
     c.InnerShadow(body, 0, 5 * u, static_cast<int>(8 * u), Black(0.26));
     c.Stroke(body, WithAlpha(Shade(base, 0.3), 0.55), 2 * u);
 

@@ -76,7 +76,9 @@ bool Canvas::Ok() const {
            cairo_surface_status(_surface) == CAIRO_STATUS_SUCCESS;
 }
 
-void Canvas::SetColor(Rgba c) { cairo_set_source_rgba(_cr, c.r, c.g, c.b, c.a); }
+void Canvas::SetColor(Rgba c) {
+    cairo_set_source_rgba(_cr, c.r, c.g, c.b, c.a);
+}
 
 void Canvas::SetLinear(double x0, double y0, double x1, double y1, std::initializer_list<ColorStop> stops) {
     cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
@@ -109,6 +111,26 @@ void Canvas::FillOutlined(const PathFn& path, Rgba fill, Rgba outline, double ou
     cairo_stroke_preserve(_cr);
     SetColor(fill);
     cairo_fill(_cr);
+}
+
+void Canvas::FillSource(const PathFn& path) {
+    cairo_new_path(_cr);
+    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
+    path(_cr);
+    cairo_fill(_cr);
+}
+
+void Canvas::FillSourceOutlined(const PathFn& path, Rgba outline, double outlineWidth) {
+    cairo_pattern_t* fill = cairo_pattern_reference(cairo_get_source(_cr));
+    cairo_new_path(_cr);
+    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
+    path(_cr);
+    SetColor(outline);
+    cairo_set_line_width(_cr, outlineWidth * 2.0);
+    cairo_stroke_preserve(_cr);
+    cairo_set_source(_cr, fill);
+    cairo_fill(_cr);
+    cairo_pattern_destroy(fill);
 }
 
 void Canvas::Stroke(const PathFn& path, Rgba c, double width) {

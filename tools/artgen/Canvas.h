@@ -45,6 +45,9 @@ public:
     // overlapping sub-paths (plus signs, fingers, letters) keep a clean silhouette.
     void FillOutlined(const PathFn& path, Rgba fill, Rgba outline, double outlineWidth);
     void Stroke(const PathFn& path, Rgba c, double width);
+    // The same two with the source last set by SetLinear or SetRadial as the fill.
+    void FillSource(const PathFn& path);
+    void FillSourceOutlined(const PathFn& path, Rgba outline, double outlineWidth);
 
     // ---- effects ------------------------------------------------------------------------------------
     // A blurred copy of the shape, offset by (dx, dy) pixels, painted under whatever comes next.

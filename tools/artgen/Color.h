@@ -18,8 +18,12 @@ constexpr Rgba Hex(uint32_t rgb, double alpha = 1.0) {
     return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-constexpr Rgba White(double alpha = 1.0) { return {1.0, 1.0, 1.0, alpha}; }
-constexpr Rgba Black(double alpha = 1.0) { return {0.0, 0.0, 0.0, alpha}; }
+constexpr Rgba White(double alpha = 1.0) {
+    return {1.0, 1.0, 1.0, alpha};
+}
+constexpr Rgba Black(double alpha = 1.0) {
+    return {0.0, 0.0, 0.0, alpha};
+}
 
 // ---- blending ----------------------------------------------------------------------------------
 constexpr Rgba Mix(Rgba from, Rgba to, double t) {
@@ -27,12 +31,20 @@ constexpr Rgba Mix(Rgba from, Rgba to, double t) {
             from.a + (to.a - from.a) * t};
 }
 
-constexpr Rgba Lighten(Rgba c, double t) { return Mix(c, White(c.a), t); }
-constexpr Rgba Darken(Rgba c, double t) { return Mix(c, Black(c.a), t); }
-constexpr Rgba WithAlpha(Rgba c, double alpha) { return {c.r, c.g, c.b, alpha}; }
+constexpr Rgba Lighten(Rgba c, double t) {
+    return Mix(c, White(c.a), t);
+}
+constexpr Rgba Darken(Rgba c, double t) {
+    return Mix(c, Black(c.a), t);
+}
+constexpr Rgba WithAlpha(Rgba c, double alpha) {
+    return {c.r, c.g, c.b, alpha};
+}
 
 // Perceived brightness (Rec. 709 weights); decides whether a symbol is drawn light or dark.
-constexpr double Luminance(Rgba c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+constexpr double Luminance(Rgba c) {
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
 // Richer shading than a plain mix towards black: dark tones of saturated colours keep their hue
 // instead of turning muddy grey.

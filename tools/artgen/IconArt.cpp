@@ -3,9 +3,9 @@
 #include "Canvas.h"
 #include "OutputSet.h"
 
-#include <string>
 #include "Shapes.h"
 #include "UiArt.h"
+#include <string>
 
 #include <cmath>
 #include <numbers>
@@ -27,21 +27,13 @@ void GoldStar(Canvas& c, double cx, double cy, double r) {
     auto star = [=](cairo_t* cr) { Shapes::Star(cr, cx, cy, r, r * 0.5, 5, 0, r * 0.1); };
     c.Shadow(star, 0, r * 0.08, static_cast<int>(r * 0.12) + 1, Black(0.35));
     c.SetLinear(0, cy - r, 0, cy + r, {{0, Hex(0xFFF07A)}, {0.5, Hex(0xFFCF2A)}, {1, Hex(0xFFA000)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), r * 0.16);
-    star(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Hex(0xA85A00));
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSourceOutlined(star, Hex(0xA85A00), r * 0.08);
     c.InnerShadow(star, 0, -r * 0.06, static_cast<int>(r * 0.08) + 1, Hex(0xC86A00, 0.6));
     c.Gloss(star, cy - r, r * 0.85, 0.55);
 }
 
 // Draws `draw` in a frame rotated by `angle` about (cx, cy); effects inside follow the rotation.
-template <typename F>
-void Rotated(Canvas& c, double cx, double cy, double angle, F draw) {
+template <typename F> void Rotated(Canvas& c, double cx, double cy, double angle, F draw) {
     cairo_save(c.Cr());
     cairo_translate(c.Cr(), cx, cy);
     cairo_rotate(c.Cr(), angle);
@@ -55,14 +47,7 @@ void DrawWand(Canvas& c) {
         auto stick = [](cairo_t* cr) { Shapes::Capsule(cr, {-30, 0}, {62, 0}, 9); };
         c.Shadow(stick, 3, 4, 4, Black(0.35));
         c.SetLinear(0, -9, 0, 9, {{0, Hex(0x6B5AA8)}, {1, Hex(0x2C2058)}});
-        cairo_new_path(c.Cr());
-        cairo_set_line_width(c.Cr(), 6);
-        stick(c.Cr());
-        cairo_save(c.Cr());
-        c.SetColor(Hex(0x1C1440));
-        cairo_stroke_preserve(c.Cr());
-        cairo_restore(c.Cr());
-        cairo_fill(c.Cr());
+        c.FillSourceOutlined(stick, Hex(0x1C1440), 3);
         c.Fill([](cairo_t* cr) { Shapes::Capsule(cr, {-30, 0}, {-14, 0}, 9); }, White());
         c.Fill([](cairo_t* cr) { Shapes::RoundedRect(cr, 44, -9, 14, 18, 3); }, White());
         c.Fill([](cairo_t* cr) { Shapes::RoundedRect(cr, -12, -6, 60, 3, 1.5); }, White(0.35));
@@ -78,14 +63,7 @@ void DrawBrush(Canvas& c) {
         auto handle = [](cairo_t* cr) { Shapes::Capsule(cr, {-58, 0}, {0, 0}, 10); };
         c.Shadow(handle, 3, 4, 4, Black(0.35));
         c.SetLinear(0, -10, 0, 10, {{0, Hex(0xF0AE66)}, {1, Hex(0xA85A22)}});
-        cairo_new_path(c.Cr());
-        cairo_set_line_width(c.Cr(), 6);
-        handle(c.Cr());
-        cairo_save(c.Cr());
-        c.SetColor(Hex(0x5E2E0E));
-        cairo_stroke_preserve(c.Cr());
-        cairo_restore(c.Cr());
-        cairo_fill(c.Cr());
+        c.FillSourceOutlined(handle, Hex(0x5E2E0E), 3);
         c.Fill([](cairo_t* cr) { Shapes::Circle(cr, -48, 0, 3.2); }, Hex(0x5E2E0E));
 
         auto bristles = [](cairo_t* cr) {
@@ -97,26 +75,12 @@ void DrawBrush(Canvas& c) {
         };
         c.Shadow(bristles, 3, 4, 4, Black(0.3));
         c.SetLinear(18, 0, 82, 0, {{0, Hex(0xFFE9C4)}, {0.45, Hex(0xFF9EC2)}, {1, Hex(0xFF3E86)}});
-        cairo_new_path(c.Cr());
-        cairo_set_line_width(c.Cr(), 6);
-        bristles(c.Cr());
-        cairo_save(c.Cr());
-        c.SetColor(Hex(0x8A1446));
-        cairo_stroke_preserve(c.Cr());
-        cairo_restore(c.Cr());
-        cairo_fill(c.Cr());
+        c.FillSourceOutlined(bristles, Hex(0x8A1446), 3);
         c.Gloss(bristles, -16, 14, 0.5);
 
         auto ferrule = [](cairo_t* cr) { Shapes::RoundedRect(cr, -2, -17, 24, 34, 6); };
         c.SetLinear(0, -17, 0, 17, {{0, Hex(0xF4F7FB)}, {0.5, Hex(0xB9C2D0)}, {1, Hex(0x7D8798)}});
-        cairo_new_path(c.Cr());
-        cairo_set_line_width(c.Cr(), 6);
-        ferrule(c.Cr());
-        cairo_save(c.Cr());
-        c.SetColor(Hex(0x3D4556));
-        cairo_stroke_preserve(c.Cr());
-        cairo_restore(c.Cr());
-        cairo_fill(c.Cr());
+        c.FillSourceOutlined(ferrule, Hex(0x3D4556), 3);
         c.Fill([](cairo_t* cr) { Shapes::RoundedRect(cr, 8, -17, 3, 34, 1.5); }, Hex(0x3D4556, 0.5));
     });
     // Paint drops flicked off the tip.
@@ -142,9 +106,7 @@ void DrawMagnet(Canvas& c) {
         };
         c.Shadow(magnet, 3, 5, 5, Black(0.35));
         c.SetLinear(-50, 0, 50, 0, {{0, Hex(0xFF6A5E)}, {0.5, Hex(0xF0302E)}, {1, Hex(0xB8161E)}});
-        cairo_new_path(c.Cr());
-        magnet(c.Cr());
-        cairo_fill(c.Cr());
+        c.FillSource(magnet);
         // Silver pole tips.
         cairo_save(c.Cr());
         cairo_new_path(c.Cr());
@@ -189,9 +151,7 @@ void DrawLock(Canvas& c) {
     auto body = [](cairo_t* cr2) { Shapes::RoundedRect(cr2, 24, 58, 80, 60, 16); };
     c.Shadow(body, 0, 4, 6, Black(0.35));
     c.SetLinear(0, 58, 0, 118, {{0, Hex(0xFFDD55)}, {1, Hex(0xF09A0A)}});
-    cairo_new_path(cr);
-    body(cr);
-    cairo_fill(cr);
+    c.FillSource(body);
     c.InnerShadow(body, 0, -4, 5, Hex(0xB06000, 0.6));
     c.Stroke(body, Hex(0x8A4A00), 4);
     c.Gloss(body, 60, 22, 0.55);
@@ -227,14 +187,7 @@ void DrawRibbon(Canvas& c) {
     c.InnerShadow(tails, 0, -5, 6, Black(0.25));
     c.FillOutlined(folds, backDark, outline, 2);
     c.SetLinear(0, 22, 0, 112, {{0, Hex(0xFF7088)}, {0.5, front}, {1, Hex(0xC81C3A)}});
-    cairo_new_path(cr);
-    cairo_set_line_width(cr, 6);
-    band(cr);
-    cairo_save(cr);
-    c.SetColor(outline);
-    cairo_stroke_preserve(cr);
-    cairo_restore(cr);
-    cairo_fill(cr);
+    c.FillSourceOutlined(band, outline, 3);
     c.Gloss(band, 24, 34, 0.45);
     // Stitching along both edges.
     cairo_save(cr);
@@ -268,14 +221,7 @@ void DrawGear(Canvas& c) {
     };
     c.Shadow(gear, 0, 4, 5, Black(0.35));
     c.SetLinear(0, 10, 0, 118, {{0, White()}, {1, Hex(0xD6DCE8)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), 8);
-    gear(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Ink);
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSourceOutlined(gear, Ink, 4);
     c.Stroke([](cairo_t* cr) { Shapes::Circle(cr, 64, 64, 26); }, Hex(0xB8C0D2), 3);
 }
 
@@ -283,15 +229,7 @@ void DrawGear(Canvas& c) {
 void IconGlyph(Canvas& c, const Canvas::PathFn& path) {
     c.Shadow(path, 0, 4, 5, Black(0.35));
     c.SetLinear(0, 10, 0, 118, {{0, White()}, {1, Hex(0xDCE1EC)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), 8);
-    cairo_set_fill_rule(c.Cr(), CAIRO_FILL_RULE_WINDING);
-    path(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Ink);
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSourceOutlined(path, Ink, 4);
 }
 
 void OffSlash(Canvas& c) {
@@ -368,18 +306,12 @@ void DrawVibration(Canvas& c, bool on) {
 
 void DrawArrow(Canvas& c) {
     auto arrow = [](cairo_t* cr) {
-        Shapes::RoundedPolygon(cr, {{14, 46}, {62, 46}, {62, 18}, {116, 64}, {62, 110}, {62, 82}, {14, 82}}, 8);
+        Shapes::RoundedPolygon(cr, {{14, 46}, {62, 46}, {62, 18}, {116, 64}, {62, 110}, {62, 82}, {14, 82}},
+                               8);
     };
     c.Shadow(arrow, 0, 5, 6, Black(0.35));
     c.SetLinear(0, 18, 0, 110, {{0, Hex(0xFFF06A)}, {1, Hex(0xFFA914)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), 8);
-    arrow(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Hex(0x9A4C08));
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSourceOutlined(arrow, Hex(0x9A4C08), 4);
     c.InnerShadow(arrow, 0, -4, 5, Hex(0xD06A00, 0.6));
     c.Gloss(arrow, 18, 40, 0.55);
 }
@@ -418,7 +350,8 @@ void DrawTapButton(Canvas& c) {
     double s = c.Width();
     for (int i = 0; i < 2; ++i) {
         double r = s * (0.47 - i * 0.04);
-        c.Stroke([=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2, r); }, Hex(0xFFE27A, 0.35 + 0.25 * i), 5);
+        c.Stroke([=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2, r); }, Hex(0xFFE27A, 0.35 + 0.25 * i),
+                 5);
     }
     double r = s * 0.38;
     auto whole = [=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2 + 4, r); };
@@ -436,45 +369,41 @@ void DrawTapButton(Canvas& c) {
 
 void IconArt::DrawHand(Canvas& c) {
     auto glove = [](cairo_t* cr) {
-        Shapes::Capsule(cr, {84, 36}, {84, 104}, 18);                  // index finger
-        Shapes::RoundedRect(cr, 56, 86, 98, 78, 30);                   // palm
-        Shapes::Capsule(cr, {104, 100}, {128, 100}, 15);               // middle finger, folded
-        Shapes::Capsule(cr, {112, 118}, {140, 118}, 14);               // ring finger
-        Shapes::Capsule(cr, {116, 136}, {142, 136}, 12);               // little finger
-        Shapes::Capsule(cr, {70, 132}, {40, 106}, 14);                 // thumb
+        Shapes::Capsule(cr, {84, 36}, {84, 104}, 18);  // index finger
+        Shapes::RoundedRect(cr, 56, 86, 92, 78, 30);   // palm
+        Shapes::Capsule(cr, {70, 132}, {40, 106}, 14); // thumb
     };
-    c.Shadow(glove, 4, 6, 6, Black(0.35));
-    c.SetLinear(0, 18, 0, 170, {{0, White()}, {1, Hex(0xDCE0EC)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), 9);
-    glove(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Ink);
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
-    // Creases between the folded fingers and at the thumb.
-    auto creases = [](cairo_t* cr) {
-        cairo_move_to(cr, 104, 112);
-        cairo_line_to(cr, 122, 110);
-        cairo_move_to(cr, 110, 129);
-        cairo_line_to(cr, 130, 128);
-        cairo_move_to(cr, 66, 120);
-        cairo_line_to(cr, 76, 128);
+    // The folded fingers, lowest first, each outlined on its own so the knuckles read as separate.
+    const Point fingers[][2] = {{{108, 140}, {136, 140}}, {{106, 121}, {140, 121}}, {{102, 101}, {136, 101}}};
+    const double fingerRadius[] = {12.5, 14, 15};
+    auto whole = [&](cairo_t* cr) {
+        glove(cr);
+        for (int i = 0; i < 3; ++i) {
+            Shapes::Capsule(cr, fingers[i][0], fingers[i][1], fingerRadius[i]);
+        }
     };
-    c.Stroke(creases, WithAlpha(Ink, 0.55), 3.5);
+    auto outlined = [&](const Canvas::PathFn& path) {
+        c.SetLinear(0, 18, 0, 170, {{0, White()}, {1, Hex(0xDCE0EC)}});
+        c.FillSourceOutlined(path, Ink, 4.5);
+    };
+    c.Shadow(whole, 4, 6, 6, Black(0.35));
+    outlined(glove);
+    for (int i = 0; i < 3; ++i) {
+        Point a = fingers[i][0], b = fingers[i][1];
+        double r = fingerRadius[i];
+        outlined([=](cairo_t* cr) { Shapes::Capsule(cr, a, b, r); });
+    }
+    c.Stroke(
+        [](cairo_t* cr) {
+            cairo_move_to(cr, 64, 121);
+            cairo_line_to(cr, 74, 129);
+        },
+        WithAlpha(Ink, 0.5), 3.5);
     c.Fill([](cairo_t* cr) { Shapes::RoundedRect(cr, 77, 44, 7, 34, 3.5); }, White(0.9));
     // Cuff.
-    auto cuff = [](cairo_t* cr) { Shapes::RoundedRect(cr, 58, 156, 92, 26, 9); };
+    auto cuff = [](cairo_t* cr) { Shapes::RoundedRect(cr, 56, 156, 92, 26, 9); };
     c.SetLinear(0, 156, 0, 182, {{0, Hex(0x6FB7FF)}, {1, Hex(0x2F7BE0)}});
-    cairo_new_path(c.Cr());
-    cairo_set_line_width(c.Cr(), 9);
-    cuff(c.Cr());
-    cairo_save(c.Cr());
-    c.SetColor(Ink);
-    cairo_stroke_preserve(c.Cr());
-    cairo_restore(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSourceOutlined(cuff, Ink, 4.5);
 }
 
 void IconArt::Generate(OutputSet& out) {

@@ -12,8 +12,8 @@ class IconArt {
 public:
     static void Generate(OutputSet& out);
 
-    // A white-gloved hand pointing up, about 192 pixels tall at scale 1, drawn around the context's
-    // origin; returns nothing, the fingertip sits at (FingerTipX, FingerTipY) before tilting.
+    // A white-gloved hand pointing up in a 192-pixel box at the context's origin; the fingertip is
+    // at (FingerTipX, FingerTipY) of that box.
     static void DrawHand(Canvas& c);
     static constexpr double FingerTipX = 84.0;
     static constexpr double FingerTipY = 18.0;

@@ -33,8 +33,9 @@ std::string SpriteJson(const SpriteMeta& meta) {
         fields.push_back("  \"pivot\": [" + Number(meta.pivot[0]) + ", " + Number(meta.pivot[1]) + "]");
     }
     if (meta.border != std::array<int, 4>{0, 0, 0, 0}) {
-        fields.push_back("  \"border\": [" + std::to_string(meta.border[0]) + ", " + std::to_string(meta.border[1]) +
-                         ", " + std::to_string(meta.border[2]) + ", " + std::to_string(meta.border[3]) + "]");
+        fields.push_back("  \"border\": [" + std::to_string(meta.border[0]) + ", " +
+                         std::to_string(meta.border[1]) + ", " + std::to_string(meta.border[2]) + ", " +
+                         std::to_string(meta.border[3]) + "]");
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         json += fields[i] + (i + 1 < fields.size() ? ",\n" : "\n");
@@ -55,7 +56,8 @@ bool OutputSet::Prepare(const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) {
-        std::fprintf(stderr, "artgen: cannot create %s: %s\n", file.parent_path().c_str(), error.message().c_str());
+        std::fprintf(stderr, "artgen: cannot create %s: %s\n", file.parent_path().c_str(),
+                     error.message().c_str());
         return false;
     }
     return true;
@@ -92,7 +94,8 @@ bool OutputSet::WritePng(const std::string& resourcePath, const Canvas& canvas, 
     return ok;
 }
 
-bool OutputSet::WriteWav(const std::string& resourcePath, const std::vector<int16_t>& samples, int sampleRate) {
+bool OutputSet::WriteWav(const std::string& resourcePath, const std::vector<int16_t>& samples,
+                         int sampleRate) {
     std::filesystem::path file = _root / (resourcePath + ".wav");
     bool ok = Prepare(file);
     if (ok) {
@@ -101,13 +104,13 @@ bool OutputSet::WriteWav(const std::string& resourcePath, const std::vector<int1
         out.write("RIFF", 4);
         PutLe(out, 36 + dataBytes, 4);
         out.write("WAVEfmt ", 8);
-        PutLe(out, 16, 4);                                  // format chunk size
-        PutLe(out, 1, 2);                                   // PCM
-        PutLe(out, 1, 2);                                   // mono
+        PutLe(out, 16, 4); // format chunk size
+        PutLe(out, 1, 2);  // PCM
+        PutLe(out, 1, 2);  // mono
         PutLe(out, static_cast<uint32_t>(sampleRate), 4);
         PutLe(out, static_cast<uint32_t>(sampleRate * 2), 4); // bytes per second
-        PutLe(out, 2, 2);                                   // block align
-        PutLe(out, 16, 2);                                  // bits per sample
+        PutLe(out, 2, 2);                                     // block align
+        PutLe(out, 16, 2);                                    // bits per sample
         out.write("data", 4);
         PutLe(out, dataBytes, 4);
         for (int16_t s : samples) {

@@ -7,6 +7,7 @@
 #include "OutputSet.h"
 #include "Shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -89,7 +90,8 @@ void Title(Canvas& c, std::string_view text, double centreX, double baseline, do
         cairo_set_line_width(cr, lineWidth);
         cairo_stroke(cr);
     };
-    c.StrokeShadow(path, core + size * 0.2, 0, size * 0.08, static_cast<int>(size * 0.06), Hex(0x1A0850, 0.45));
+    c.StrokeShadow(path, core + size * 0.2, 0, size * 0.08, static_cast<int>(size * 0.06),
+                   Hex(0x1A0850, 0.45));
     c.SetColor(Hex(0xFFFFFF));
     strokeWith(core + size * 0.2);
     c.SetColor(Hex(0x2A1368));
@@ -112,9 +114,9 @@ void DrawSplash(Canvas& c) {
 
     // Far blocks first (smaller, fainter), near ones last.
     const Scatter far[] = {
-        {150, 240, 110, -14, 0, false},  {930, 300, 120, 12, 10, false},  {80, 1080, 100, 18, 4, false},
+        {150, 240, 110, -14, 0, false},    {930, 300, 120, 12, 10, false}, {80, 1080, 100, 18, 4, false},
         {1000, 1000, 110, -10, 14, false}, {260, 1560, 100, 8, 5, false},  {820, 1620, 110, -16, 6, false},
-        {560, 150, 90, 4, 19, false},     {540, 1800, 96, -6, 12, false},
+        {560, 150, 90, 4, 19, false},      {540, 1800, 96, -6, 12, false},
     };
     for (const Scatter& s : far) {
         cairo_push_group(c.Cr());
@@ -123,9 +125,9 @@ void DrawSplash(Canvas& c) {
         cairo_paint_with_alpha(c.Cr(), 0.55);
     }
     const Scatter near[] = {
-        {170, 470, 190, -12, 9, false},   {900, 520, 180, 14, 0, false},   {130, 1330, 200, 10, 10, false},
-        {930, 1300, 190, -8, 14, false},  {370, 1200, 150, 6, 4, true},    {700, 1230, 150, -6, 12, true},
-        {540, 1420, 170, 0, 8, false},    {600, 300, 150, -8, 2, false},
+        {170, 470, 190, -12, 9, false},  {900, 520, 180, 14, 0, false}, {130, 1330, 200, 10, 10, false},
+        {930, 1300, 190, -8, 14, false}, {370, 1200, 150, 6, 4, false}, {700, 1230, 150, -6, 12, false},
+        {540, 1420, 170, 0, 8, false},   {600, 300, 150, -8, 2, false},
     };
     for (const Scatter& s : near) {
         PlaceBlock(c, s);
@@ -142,13 +144,16 @@ void DrawSplash(Canvas& c) {
 void DrawAdvisory(Canvas& c) {
     BackgroundGradient(c, Hex(0xEAF5FF), Hex(0xD8EBFF), Hex(0xC4DEFF));
     // Bokeh light.
-    const double bokeh[][3] = {{160, 260, 180}, {940, 420, 240}, {120, 1500, 220}, {980, 1700, 200}, {560, 1850, 160}};
+    const double bokeh[][3] = {
+        {160, 260, 180}, {940, 420, 240}, {120, 1500, 220}, {980, 1700, 200}, {560, 1850, 160}};
     for (const auto& b : bokeh) {
         c.Fill([&](cairo_t* cr) { Shapes::Circle(cr, b[0], b[1], b[2]); }, White(0.35));
     }
     // Faint blocks in the corners keep the screen in the game's family without competing with text.
-    const Scatter corner[] = {{110, 120, 130, -12, 0, true},  {960, 150, 120, 10, 9, true},
-                              {90, 1800, 120, 8, 4, true},    {990, 1790, 130, -8, 10, true}};
+    const Scatter corner[] = {{110, 120, 130, -12, 0, true},
+                              {960, 150, 120, 10, 9, true},
+                              {90, 1800, 120, 8, 4, true},
+                              {990, 1790, 130, -8, 10, true}};
     for (const Scatter& s : corner) {
         cairo_push_group(c.Cr());
         PlaceBlock(c, s);
@@ -188,12 +193,11 @@ void DrawHintBackground(Canvas& c) {
     auto box = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 10, 8, w - 20, h - 20, 36); };
     c.Shadow(box, 0, 5, 8, Black(0.35));
     c.SetLinear(0, 8, 0, h - 12, {{0, Hex(0x2C2066, 0.9)}, {1, Hex(0x160E3A, 0.9)}});
-    cairo_new_path(c.Cr());
-    box(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(box);
     c.Gloss([=](cairo_t* cr) { Shapes::RoundedRect(cr, 24, 14, w - 48, h * 0.35, 24); }, 14, h * 0.35, 0.18);
     c.Stroke(box, White(0.7), 4);
-    c.Stroke([=](cairo_t* cr) { Shapes::RoundedRect(cr, 20, 18, w - 40, h - 40, 28); }, Hex(0xFFD23A, 0.5), 2);
+    c.Stroke([=](cairo_t* cr) { Shapes::RoundedRect(cr, 20, 18, w - 40, h - 40, 28); }, Hex(0xFFD23A, 0.5),
+             2);
 }
 
 void DrawAgeBadge(Canvas& c, int age, Rgba color) {
@@ -201,14 +205,13 @@ void DrawAgeBadge(Canvas& c, int age, Rgba color) {
     auto badge = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 8, w - 16, h - 18, 22); };
     c.Shadow(badge, 0, 4, 6, Black(0.35));
     c.SetLinear(0, 8, 0, h - 10, {{0, Lighten(color, 0.25)}, {1, Shade(color, 0.12)}});
-    cairo_new_path(c.Cr());
-    badge(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(badge);
     c.Stroke(badge, White(), 6);
     c.Stroke([=](cairo_t* cr) { Shapes::RoundedRect(cr, 4, 4, w - 8, h - 10, 25); }, Shade(color, 0.45), 2);
     c.Gloss([=](cairo_t* cr) { Shapes::RoundedRect(cr, 18, 14, w - 36, h * 0.3, 14); }, 14, h * 0.3, 0.45);
     std::string text = std::to_string(age) + "+";
-    double size = 56;
+    // Capitals 56 pixels tall, smaller when two digits would not fit inside the frame.
+    double size = std::min(56.0, (w - 52) / Lettering::Measure(text, 1.0));
     double width = Lettering::Measure(text, size);
     double x = (w - width) / 2, baseline = h / 2 + size / 2 - 4;
     auto glyphs = [=](cairo_t* cr) { Lettering::AddText(cr, text, x, baseline, size); };
@@ -252,7 +255,8 @@ void ScreenArt::Generate(OutputSet& out) {
         int years;
         Rgba color;
     };
-    for (const Age& a : {Age{8, Hex(0x3CB44A)}, Age{12, Hex(0x2F8BF0)}, Age{16, Hex(0xFF9A1F)}, Age{18, Hex(0xE53935)}}) {
+    for (const Age& a :
+         {Age{8, Hex(0x3CB44A)}, Age{12, Hex(0x2F8BF0)}, Age{16, Hex(0xFF9A1F)}, Age{18, Hex(0xE53935)}}) {
         Canvas c(128, 160);
         DrawAgeBadge(c, a.years, a.color);
         out.WritePng("My/Textrues/" + std::to_string(a.years), c);

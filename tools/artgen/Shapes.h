@@ -27,8 +27,8 @@ public:
     static void RoundedPolygon(cairo_t* cr, std::vector<Point> points, double radius);
     // A star of `count` points between radii `inner` and `outer`, first point at `rotation` radians
     // (0 points up).
-    static void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int count, double rotation,
-                     double cornerRadius);
+    static void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int count,
+                     double rotation, double cornerRadius);
     static std::vector<Point> RegularPolygon(double cx, double cy, double radius, int count, double rotation);
 };
 

@@ -86,10 +86,10 @@ void Heart(cairo_t* cr) {
 }
 
 void Crown(cairo_t* cr) {
-    Shapes::RoundedPolygon(cr,
-                           {{-0.84, 0.66}, {-0.86, -0.36}, {-0.42, 0.04}, {0, -0.56}, {0.42, 0.04}, {0.86, -0.36},
-                            {0.84, 0.66}},
-                           0.1);
+    Shapes::RoundedPolygon(
+        cr,
+        {{-0.84, 0.66}, {-0.86, -0.36}, {-0.42, 0.04}, {0, -0.56}, {0.42, 0.04}, {0.86, -0.36}, {0.84, 0.66}},
+        0.1);
     Shapes::Circle(cr, -0.86, -0.44, 0.17);
     Shapes::Circle(cr, 0, -0.66, 0.17);
     Shapes::Circle(cr, 0.86, -0.44, 0.17);
@@ -107,10 +107,8 @@ void Spade(cairo_t* cr) {
 }
 
 void Bolt(cairo_t* cr) {
-    Shapes::RoundedPolygon(cr,
-                           {{0.38, -1.0}, {-0.7, 0.2}, {-0.04, 0.2}, {-0.38, 1.0}, {0.72, -0.26},
-                            {0.1, -0.26}},
-                           0.08);
+    Shapes::RoundedPolygon(
+        cr, {{0.38, -1.0}, {-0.7, 0.2}, {-0.04, 0.2}, {-0.38, 1.0}, {0.72, -0.26}, {0.1, -0.26}}, 0.08);
 }
 
 void Chevron(cairo_t* cr) {
@@ -194,54 +192,6 @@ void Symbols::Path(cairo_t* cr, Symbol symbol) {
         Chevron(cr);
         break;
     }
-}
-
-const char* Symbols::Name(Symbol symbol) {
-    switch (symbol) {
-    case Symbol::Drop:
-        return "drop";
-    case Symbol::Square:
-        return "square";
-    case Symbol::Diamond:
-        return "diamond";
-    case Symbol::Moon:
-        return "moon";
-    case Symbol::Leaf:
-        return "leaf";
-    case Symbol::Cloud:
-        return "cloud";
-    case Symbol::Flower:
-        return "flower";
-    case Symbol::Sun:
-        return "sun";
-    case Symbol::Triangle:
-        return "triangle";
-    case Symbol::Heart:
-        return "heart";
-    case Symbol::Star:
-        return "star";
-    case Symbol::Crown:
-        return "crown";
-    case Symbol::Circle:
-        return "circle";
-    case Symbol::Snowflake:
-        return "snowflake";
-    case Symbol::Bolt:
-        return "bolt";
-    case Symbol::Hexagon:
-        return "hexagon";
-    case Symbol::Spade:
-        return "spade";
-    case Symbol::Cross:
-        return "cross";
-    case Symbol::Ring:
-        return "ring";
-    case Symbol::Plus:
-        return "plus";
-    case Symbol::Chevron:
-        return "chevron";
-    }
-    return "?";
 }
 
 } // namespace artgen

@@ -34,7 +34,6 @@ enum class Symbol {
 class Symbols {
 public:
     static void Path(cairo_t* cr, Symbol symbol);
-    static const char* Name(Symbol symbol); // lower-case word used in the manifest
 };
 
 } // namespace artgen

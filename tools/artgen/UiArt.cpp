@@ -37,16 +37,12 @@ void DrawPanel(Canvas& c) {
     auto body = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 30, 26, w - 60, h - 62, 36); };
     c.Shadow(frame, 0, 8, 16, Black(0.4));
     c.SetLinear(0, 12, 0, h - 20, {{0, Hex(0x9A7CF6)}, {1, Hex(0x5A3CC4)}});
-    cairo_new_path(c.Cr());
-    frame(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(frame);
     c.InnerShadow(frame, 0, 3, 3, White(0.5));
     c.InnerShadow(frame, 0, -4, 6, Hex(0x2A1670, 0.6));
     c.Stroke(frame, Hex(0x33207E), 3);
     c.SetLinear(0, 26, 0, h - 36, {{0, Hex(0xFFFBF3)}, {1, Hex(0xF5E4CB)}});
-    cairo_new_path(c.Cr());
-    body(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(body);
     c.InnerShadow(body, 0, 5, 8, Hex(0x4A2F9C, 0.35));
     c.Stroke(body, Hex(0x3E2896, 0.55), 2);
 }
@@ -72,9 +68,7 @@ void DrawBadge(Canvas& c) {
     auto dot = [=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2, s * 0.4); };
     c.Shadow(dot, 0, s * 0.04, static_cast<int>(s * 0.06), Black(0.35));
     c.SetLinear(0, s * 0.1, 0, s * 0.9, {{0, Hex(0xFF6B6B)}, {1, Hex(0xE02424)}});
-    cairo_new_path(c.Cr());
-    dot(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(dot);
     c.Stroke(dot, White(), s * 0.06);
     c.Gloss(dot, s * 0.12, s * 0.35, 0.5);
 }
@@ -92,9 +86,7 @@ void DrawLoadingFill(Canvas& c) {
     double w = c.Width(), h = c.Height();
     auto pill = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 0, 0, w, h, h / 2); };
     c.SetLinear(0, 0, 0, h, {{0, Hex(0xC8F76A)}, {0.5, Hex(0x7FD936)}, {1, Hex(0x4BB323)}});
-    cairo_new_path(c.Cr());
-    pill(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(pill);
     // Diagonal stripes, the classic "working" look; they also survive horizontal cutting.
     cairo_save(c.Cr());
     cairo_new_path(c.Cr());
@@ -121,9 +113,7 @@ void DrawToggle(Canvas& c, bool on) {
     Rgba top = on ? Hex(0x5FD43A) : Hex(0xB5BCC8);
     Rgba bottom = on ? Hex(0x3BAE22) : Hex(0x8D96A4);
     c.SetLinear(0, 4, 0, h - 4, {{0, bottom}, {1, top}});
-    cairo_new_path(c.Cr());
-    pill(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(pill);
     c.InnerShadow(pill, 0, 4, 6, Black(0.35));
     c.Stroke(pill, Shade(bottom, 0.45), 2.5);
     double kr = (h - 8) / 2 - 5;
@@ -131,9 +121,7 @@ void DrawToggle(Canvas& c, bool on) {
     auto knob = [=](cairo_t* cr) { Shapes::Circle(cr, kx, h / 2, kr); };
     c.Shadow(knob, 0, 3, 5, Black(0.4));
     c.SetLinear(0, h / 2 - kr, 0, h / 2 + kr, {{0, White()}, {1, Hex(0xDDE2EA)}});
-    cairo_new_path(c.Cr());
-    knob(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(knob);
     c.Stroke(knob, Hex(0x8A93A3, 0.8), 1.5);
 }
 
@@ -142,10 +130,9 @@ void DrawSliderTrack(Canvas& c, bool fill) {
     auto pill = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 2, 2, w - 4, h - 4, (h - 4) / 2); };
     if (fill) {
         c.SetLinear(0, 2, 0, h - 2, {{0, Hex(0xFFD45A)}, {1, Hex(0xFF9620)}});
-        cairo_new_path(c.Cr());
-        pill(c.Cr());
-        cairo_fill(c.Cr());
-        c.Gloss([=](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 4, w - 16, h * 0.4, h * 0.2); }, 4, h * 0.4, 0.6);
+        c.FillSource(pill);
+        c.Gloss([=](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 4, w - 16, h * 0.4, h * 0.2); }, 4, h * 0.4,
+                0.6);
         c.Stroke(pill, Hex(0xB9620C), 2);
     } else {
         c.Fill(pill, Hex(0x3A2A74, 0.55));
@@ -159,20 +146,28 @@ void DrawSliderHandle(Canvas& c) {
     auto knob = [=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2 - 2, s * 0.4); };
     c.Shadow(knob, 0, 3, 5, Black(0.4));
     c.SetLinear(0, s * 0.1, 0, s * 0.9, {{0, White()}, {1, Hex(0xD8DEE8)}});
-    cairo_new_path(c.Cr());
-    knob(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(knob);
     c.Stroke(knob, Hex(0x5A4AA0), 3);
     c.Fill([=](cairo_t* cr) { Shapes::Circle(cr, s / 2, s / 2 - 2, s * 0.14); }, Hex(0xFF9E2A));
 }
 
 } // namespace
 
-ButtonStyle UiArt::Green() { return {Hex(0x93EE52), Hex(0x3FBF2B), Hex(0x2A901E), Hex(0x1B6614)}; }
-ButtonStyle UiArt::Orange() { return {Hex(0xFFE35E), Hex(0xFFA21E), Hex(0xD8700E), Hex(0x9A4C08)}; }
-ButtonStyle UiArt::Blue() { return {Hex(0x74D4FF), Hex(0x2F8BF0), Hex(0x1E61C0), Hex(0x15468E)}; }
-ButtonStyle UiArt::Grey() { return {Hex(0xE6E9EE), Hex(0xAAB2BE), Hex(0x7F8896), Hex(0x5A6270)}; }
-ButtonStyle UiArt::Red() { return {Hex(0xFF8A7A), Hex(0xF03A3A), Hex(0xB81F2B), Hex(0x7E1220)}; }
+ButtonStyle UiArt::Green() {
+    return {Hex(0x93EE52), Hex(0x3FBF2B), Hex(0x2A901E), Hex(0x1B6614)};
+}
+ButtonStyle UiArt::Orange() {
+    return {Hex(0xFFE35E), Hex(0xFFA21E), Hex(0xD8700E), Hex(0x9A4C08)};
+}
+ButtonStyle UiArt::Blue() {
+    return {Hex(0x74D4FF), Hex(0x2F8BF0), Hex(0x1E61C0), Hex(0x15468E)};
+}
+ButtonStyle UiArt::Grey() {
+    return {Hex(0xE6E9EE), Hex(0xAAB2BE), Hex(0x7F8896), Hex(0x5A6270)};
+}
+ButtonStyle UiArt::Red() {
+    return {Hex(0xFF8A7A), Hex(0xF03A3A), Hex(0xB81F2B), Hex(0x7E1220)};
+}
 
 void UiArt::DrawButtonBody(Canvas& c, double x, double y, double w, double h, double radius, double lip,
                            const ButtonStyle& style) {
@@ -181,14 +176,14 @@ void UiArt::DrawButtonBody(Canvas& c, double x, double y, double w, double h, do
     double outline = std::max(2.0, h * 0.025);
     c.FillOutlined(whole, style.lip, style.outline, outline);
     c.SetLinear(0, y, 0, y + h - lip, {{0, style.top}, {1, style.bottom}});
-    cairo_new_path(c.Cr());
-    face(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(face);
     c.InnerShadow(face, 0, h * 0.03, static_cast<int>(h * 0.03) + 1, White(0.55));
     c.InnerShadow(face, 0, -h * 0.04, static_cast<int>(h * 0.06) + 1, WithAlpha(style.lip, 0.6));
     double gx = x + std::min(w, h) * 0.14, gy = y + h * 0.07;
     double gh = (h - lip) * 0.4;
-    auto gloss = [=](cairo_t* cr) { Shapes::RoundedRect(cr, gx, gy, w - 2 * (gx - x), gh, std::min(radius, gh / 2)); };
+    auto gloss = [=](cairo_t* cr) {
+        Shapes::RoundedRect(cr, gx, gy, w - 2 * (gx - x), gh, std::min(radius, gh / 2));
+    };
     c.Gloss(gloss, gy, gh, 0.55);
 }
 
@@ -197,22 +192,21 @@ void UiArt::DrawCoin(Canvas& c, double cx, double cy, double r) {
     auto face = [=](cairo_t* cr) { Shapes::Circle(cr, cx, cy, r * 0.78); };
     c.Shadow(rim, 0, r * 0.08, static_cast<int>(r * 0.12), Black(0.35));
     c.SetLinear(0, cy - r, 0, cy + r, {{0, Hex(0xFFDD4A)}, {1, Hex(0xE88600)}});
-    cairo_new_path(c.Cr());
-    rim(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(rim);
     c.Stroke(rim, Hex(0xA15500), r * 0.06);
     c.SetLinear(0, cy - r, 0, cy + r, {{0, Hex(0xFFF09A)}, {1, Hex(0xFFBE17)}});
-    cairo_new_path(c.Cr());
-    face(c.Cr());
-    cairo_fill(c.Cr());
+    c.FillSource(face);
     c.InnerShadow(face, 0, r * 0.06, static_cast<int>(r * 0.08) + 1, Hex(0xB86A00, 0.6));
     auto star = [=](cairo_t* cr) { Shapes::Star(cr, cx, cy + r * 0.02, r * 0.46, r * 0.21, 5, 0, r * 0.04); };
-    auto starLow = [=](cairo_t* cr) { Shapes::Star(cr, cx, cy + r * 0.06, r * 0.46, r * 0.21, 5, 0, r * 0.04); };
+    auto starLow = [=](cairo_t* cr) {
+        Shapes::Star(cr, cx, cy + r * 0.06, r * 0.46, r * 0.21, 5, 0, r * 0.04);
+    };
     c.Fill(starLow, Hex(0xFFF7C8, 0.9));
     c.Fill(star, Hex(0xF29A00));
     // Shine on the upper left.
     c.Gloss(rim, cy - r, r * 0.9, 0.45);
-    c.Fill([=](cairo_t* cr) { Shapes::Ellipse(cr, cx - r * 0.45, cy - r * 0.48, r * 0.12, r * 0.08); }, White(0.9));
+    c.Fill([=](cairo_t* cr) { Shapes::Ellipse(cr, cx - r * 0.45, cy - r * 0.48, r * 0.12, r * 0.08); },
+           White(0.9));
 }
 
 void UiArt::Generate(OutputSet& out) {
@@ -220,8 +214,9 @@ void UiArt::Generate(OutputSet& out) {
         const char* path;
         ButtonStyle style;
     };
-    for (const Named& b : {Named{"Images/UI/Button_Green", Green()}, Named{"Images/UI/Button_Orange", Orange()},
-                           Named{"Images/UI/Button_Blue", Blue()}, Named{"Images/UI/Button_Grey", Grey()}}) {
+    for (const Named& b :
+         {Named{"Images/UI/Button_Green", Green()}, Named{"Images/UI/Button_Orange", Orange()},
+          Named{"Images/UI/Button_Blue", Blue()}, Named{"Images/UI/Button_Grey", Grey()}}) {
         Canvas c(256, 128);
         auto whole = [](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 12, 240, 106, 40); };
         c.Shadow(whole, 0, 4, 8, Black(0.35));

@@ -9,6 +9,7 @@
 #include "IconArt.h"
 #include "OutputSet.h"
 #include "ScreenArt.h"
+#include "SoundArt.h"
 #include "UiArt.h"
 
 #include <chrono>
@@ -21,7 +22,9 @@
 
 namespace {
 
-void Usage() { std::fprintf(stderr, "usage: artgen --out DIR [--manifest FILE] [--list]\n"); }
+void Usage() {
+    std::fprintf(stderr, "usage: artgen --out DIR [--manifest FILE] [--list]\n");
+}
 
 } // namespace
 
@@ -51,10 +54,8 @@ int main(int argc, char** argv) {
     // Each family draws into its own surfaces and writes its own files, so they run side by side;
     // the bytes written never depend on which finishes first.
     std::vector<std::function<void(artgen::OutputSet&)>> families = {
-        artgen::BlockArt::Generate,
-        artgen::UiArt::Generate,
-        artgen::IconArt::Generate,
-        artgen::ScreenArt::Generate,
+        artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
+        artgen::ScreenArt::Generate, artgen::SoundArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         ok = false;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "artgen: %zu resources in %s (%.2f s)%s\n", out.WrittenCount(), outDir.c_str(), seconds,
-                 ok ? "" : " - FAILED");
+    std::fprintf(stderr, "artgen: %zu resources in %s (%.2f s)%s\n", out.WrittenCount(), outDir.c_str(),
+                 seconds, ok ? "" : " - FAILED");
     return ok ? 0 : 1;
 }

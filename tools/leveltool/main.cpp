@@ -16,6 +16,7 @@
 #include "levelkit/Solver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,7 +32,13 @@ using namespace levelkit;
 
 namespace {
 
-constexpr int ShuffleTries = 16;
+constexpr int ShuffleCandidates = 8;
+
+// The effort a level should ask for, in solver taps: a straight line, so difficulty grows evenly.
+// Small boards cannot reach it and simply take their hardest candidate.
+int TargetTaps(int levelNumber) {
+    return 6 + 5 * (levelNumber - 1);
+}
 
 struct PlanLine {
     int level = 0;
@@ -101,31 +108,48 @@ int CountIf(const Level& level, bool misplacedOnly) {
     int count = 0;
     for (int cell = 0; cell < level.CellCount(); ++cell) {
         const bool tile = level.complete[cell] != 0;
-        count += misplacedOnly ? (level.shuffle[cell] != 0 && level.shuffle[cell] != level.complete[cell]) : tile;
+        count +=
+            misplacedOnly ? (level.shuffle[cell] != 0 && level.shuffle[cell] != level.complete[cell]) : tile;
     }
     return count;
 }
 
-// A level from the picture: its own starting position if it has one, else the first shuffle that
-// passes every check (the checks cannot fail for a shuffle that keeps colour counts, but a picture
-// of one colour has nothing to shuffle).
-std::optional<Level> MakeLevel(const Picture& picture, const PlanLine& entry, std::vector<std::string>& problems) {
+// A level from the picture: its own starting position if it has one, else, among a few shuffles that
+// pass every check, the one whose solver effort lies closest to the target for its level number.
+// (The checks cannot fail for a shuffle that keeps colour counts, but a picture of one colour has
+// nothing to shuffle.)
+std::optional<Level> MakeLevel(const Picture& picture, const PlanLine& entry,
+                               std::vector<std::string>& problems) {
     Level level{picture.rows, picture.columns, picture.cells, {}};
     if (picture.start) {
         level.shuffle = *picture.start;
-        problems = LevelValidator::CheckText(LevelText::Write(level), LevelNumbering::DataIndexForLevel(entry.level));
+        problems = LevelValidator::CheckText(LevelText::Write(level),
+                                             LevelNumbering::DataIndexForLevel(entry.level));
         return problems.empty() ? std::optional<Level>(level) : std::nullopt;
     }
-    for (int attempt = 0; attempt < ShuffleTries; ++attempt) {
-        const ShuffleSettings settings =
-            Shuffler::SettingsForLevel(entry.level, CountIf(level, false), entry.seed + static_cast<uint64_t>(attempt));
+    std::optional<Level> best;
+    int bestDistance = 0;
+    for (int candidate = 0; candidate < ShuffleCandidates; ++candidate) {
+        const ShuffleSettings settings = Shuffler::SettingsForLevel(
+            entry.level, CountIf(level, false), entry.seed + static_cast<uint64_t>(candidate));
         level.shuffle = Shuffler::Shuffle(level.complete, level.rows, level.columns, settings);
-        problems = LevelValidator::CheckText(LevelText::Write(level), LevelNumbering::DataIndexForLevel(entry.level));
-        if (problems.empty()) {
-            return level;
+        std::vector<std::string> found = LevelValidator::CheckText(
+            LevelText::Write(level), LevelNumbering::DataIndexForLevel(entry.level));
+        if (!found.empty()) {
+            problems = std::move(found);
+            continue;
+        }
+        const int taps = static_cast<int>(Solver::Solve(level).taps.size());
+        const int distance = std::abs(taps - TargetTaps(entry.level));
+        if (!best || distance < bestDistance) {
+            best = level;
+            bestDistance = distance;
         }
     }
-    return std::nullopt;
+    if (best) {
+        problems.clear();
+    }
+    return best;
 }
 
 struct Options {
@@ -157,13 +181,14 @@ int Generate(const Options& options) {
     }
     fs::create_directories(options.out);
 
-    std::printf("%5s  %-22s  %-12s  %5s  %6s  %5s  %5s  %5s  %7s\n", "level", "file", "picture", "size", "colours",
-                "tiles", "moved", "taps", "parked");
+    std::printf("%5s  %-22s  %-12s  %5s  %6s  %5s  %5s  %5s  %7s\n", "level", "file", "picture", "size",
+                "colours", "tiles", "moved", "taps", "parked");
     for (const PlanLine& entry : *plan) {
         const fs::path picturePath = options.pictures / (entry.picture + ".txt");
         const std::optional<std::string> text = ReadText(picturePath);
         if (!text) {
-            std::cerr << options.plan.string() << ":" << entry.lineNumber << ": no picture " << picturePath << "\n";
+            std::cerr << options.plan.string() << ":" << entry.lineNumber << ": no picture " << picturePath
+                      << "\n";
             ok = false;
             continue;
         }

@@ -9,7 +9,8 @@ namespace levelkit {
 Board::Board(const Level& level, int trayRows)
     : _rows(level.rows), _columns(level.columns), _tiles(level.complete), _blocks(level.shuffle),
       _slots(static_cast<size_t>(std::clamp(trayRows, 1, 3)) * SlotsPerRow, 0) {
-    _blockCount = static_cast<int>(std::count_if(_blocks.begin(), _blocks.end(), [](int v) { return v != 0; }));
+    _blockCount =
+        static_cast<int>(std::count_if(_blocks.begin(), _blocks.end(), [](int v) { return v != 0; }));
 }
 
 void Board::Tap(Place place) {

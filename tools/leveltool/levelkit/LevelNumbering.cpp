@@ -35,11 +35,11 @@ std::optional<int> LevelNumbering::DataIndexOfFileName(std::string_view fileName
     if (!fileName.starts_with(Prefix) || !fileName.ends_with(Suffix)) {
         return std::nullopt;
     }
-    const std::string_view digits = fileName.substr(Prefix.size(), fileName.size() - Prefix.size() - Suffix.size());
+    const std::string_view digits =
+        fileName.substr(Prefix.size(), fileName.size() - Prefix.size() - Suffix.size());
     // The game formats the index plainly, so "Level007" or "Level+7" would never be asked for.
-    if (digits.empty() || digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (digits.empty() || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     int index = 0;

@@ -12,9 +12,9 @@ namespace levelkit {
 
 class LevelNumbering {
 public:
-    static int DataIndexForLevel(int levelNumber);             // levels below 1 count as level 1
+    static int DataIndexForLevel(int levelNumber);              // levels below 1 count as level 1
     static std::optional<int> LevelForDataIndex(int dataIndex); // none for a file no level reads
-    static std::string FileName(int dataIndex);                  // "Level{0}_Complete.txt"
+    static std::string FileName(int dataIndex);                 // "Level{0}_Complete.txt"
     static std::optional<int> DataIndexOfFileName(std::string_view fileName); // none for other names
 };
 

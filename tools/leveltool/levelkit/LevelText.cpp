@@ -108,11 +108,12 @@ std::optional<Matrix> ParsePart(const std::vector<std::string_view>& lines, size
     matrix.cells.assign(static_cast<size_t>(matrix.rows) * matrix.columns, 0);
     for (size_t r = 0; r < rows.size(); ++r) {
         if (static_cast<int>(rows[r].size()) != matrix.columns) {
-            problems.push_back("line " + std::to_string(rowLines[r]) + ": " + std::string(partName) + " row has " +
-                               std::to_string(rows[r].size()) + " cells, the widest has " +
+            problems.push_back("line " + std::to_string(rowLines[r]) + ": " + std::string(partName) +
+                               " row has " + std::to_string(rows[r].size()) + " cells, the widest has " +
                                std::to_string(matrix.columns) + " (the game pads it with gaps)");
         }
-        std::copy(rows[r].begin(), rows[r].end(), matrix.cells.begin() + static_cast<long>(r) * matrix.columns);
+        std::copy(rows[r].begin(), rows[r].end(),
+                  matrix.cells.begin() + static_cast<long>(r) * matrix.columns);
     }
     return matrix;
 }
@@ -145,7 +146,8 @@ LevelParse LevelText::Parse(std::string_view text) {
     if (separator == lines.size()) {
         return result;
     }
-    const std::optional<Matrix> shuffle = ParsePart(lines, separator + 1, lines.size(), "Shuffle", result.problems);
+    const std::optional<Matrix> shuffle =
+        ParsePart(lines, separator + 1, lines.size(), "Shuffle", result.problems);
     if (!shuffle) {
         result.problems.push_back("no Shuffle rows after the \"---\" line: the level starts solved");
         return result;

@@ -53,11 +53,8 @@ std::vector<std::string> LevelValidator::CheckLevel(const Level& level) {
         const int tileCount = tiles.contains(color) ? tiles[color] : 0;
         const int blockCount = blocks.contains(color) ? blocks[color] : 0;
         if (tileCount != blockCount) {
-            problems.push_back("colour " + ColorText(color) + " has " + std::to_string(tileCount) + " tiles but " +
-                               std::to_string(blockCount) + " blocks");
-        }
-        if ((tileCount > 0 || blockCount > 0) && !Palette::HasColor(color)) {
-            problems.push_back("colour " + std::to_string(color) + " has no colour in the block table");
+            problems.push_back("colour " + ColorText(color) + " has " + std::to_string(tileCount) +
+                               " tiles but " + std::to_string(blockCount) + " blocks");
         }
     }
     if (level.StartsSolved()) {

@@ -21,7 +21,7 @@ struct Picture {
 };
 
 struct PictureParse {
-    std::optional<Picture> picture;    // set when there were no problems
+    std::optional<Picture> picture; // set when there were no problems
     std::vector<std::string> problems;
 };
 

@@ -57,7 +57,8 @@ int PickSeed(const Grid& grid, const std::vector<int>& avoidColors, Rng& rng) {
     std::vector<int> candidates;
     for (int cell = 0; cell < static_cast<int>(grid.tiles.size()); ++cell) {
         const int color = grid.tiles[cell];
-        if (grid.untouched[cell] && std::find(avoidColors.begin(), avoidColors.end(), color) == avoidColors.end()) {
+        if (grid.untouched[cell] &&
+            std::find(avoidColors.begin(), avoidColors.end(), color) == avoidColors.end()) {
             candidates.push_back(cell);
         }
     }
@@ -68,10 +69,13 @@ int PickSeed(const Grid& grid, const std::vector<int>& avoidColors, Rng& rng) {
 
 ShuffleSettings Shuffler::SettingsForLevel(int levelNumber, int tileCount, uint64_t seed) {
     const double difficulty = std::clamp((levelNumber - 2) / 38.0, 0.0, 1.0);
-    const double boardScale = std::sqrt(static_cast<double>(std::max(tileCount, 1))) / 2.5;
+    const double tiles = static_cast<double>(std::max(tileCount, 1));
+    const double boardScale = std::sqrt(tiles) / 2.5;
+    // Past a full 18 x 18 board, move a smaller share, or the effort would jump with the area.
+    const double largeBoardDamping = std::min(1.0, std::sqrt(324.0 / tiles));
     const int patch = std::clamp(static_cast<int>(std::lround(boardScale * (1.0 - 0.25 * difficulty))), 2, 9);
     ShuffleSettings settings;
-    settings.misplacedShare = 0.35 + 0.45 * difficulty;
+    settings.misplacedShare = (0.35 + 0.45 * difficulty) * largeBoardDamping;
     settings.minPatch = std::max(1, patch - 2);
     settings.maxPatch = std::min(12, patch + 2); // a patch fits the one tray row a level starts with
     settings.threeWayShare = 0.6 * difficulty;

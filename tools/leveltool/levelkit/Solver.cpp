@@ -139,8 +139,9 @@ Solution Solver::Solve(const Level& level, const SolverOptions& options) {
             move = BestParking(board, groups);
         }
         if (move.value < 0) {
-            solution.failure = board.FreeSlotCount() == 0 ? "the tray is full and no block can reach its tile"
-                                                          : "no block is left to move, yet the level is not won";
+            solution.failure = board.FreeSlotCount() == 0
+                                   ? "the tray is full and no block can reach its tile"
+                                   : "no block is left to move, yet the level is not won";
             return solution;
         }
         const int collapsedBefore = CountCollapsed(board);
@@ -149,8 +150,8 @@ Solution Solver::Solve(const Level& level, const SolverOptions& options) {
         board.Tap(move.target);
         solution.taps.push_back(move.pick);
         solution.taps.push_back(move.target);
-        const bool moved = placing ? CountCollapsed(board) > collapsedBefore
-                                   : board.FreeSlotCount() < freeSlotsBefore;
+        const bool moved =
+            placing ? CountCollapsed(board) > collapsedBefore : board.FreeSlotCount() < freeSlotsBefore;
         if (!moved || !board.Selection().empty()) {
             solution.failure = "a planned move did not happen (the rules and the planner disagree)";
             return solution;

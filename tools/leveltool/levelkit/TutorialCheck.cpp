@@ -29,16 +29,18 @@ constexpr Step Steps[StepCount] = {
 std::vector<Place> AllowedTaps(const Board& board, const Step& step, int color) {
     std::vector<Place> taps;
     for (int cell = 0; cell < board.Rows() * board.Columns(); ++cell) {
-        const bool wanted = step.wanted == Wanted::BlockOfColor ? board.BlockColor(cell) == color
-                                                                : step.wanted == Wanted::EmptyTile && board.IsEmptyTile(cell);
+        const bool wanted = step.wanted == Wanted::BlockOfColor
+                                ? board.BlockColor(cell) == color
+                                : step.wanted == Wanted::EmptyTile && board.IsEmptyTile(cell);
         if (wanted) {
             taps.push_back({Area::Board, cell});
         }
     }
     for (int slot = 0; slot < static_cast<int>(board.Slots().size()); ++slot) {
         const int held = board.Slots()[slot];
-        const bool wanted = step.wanted == Wanted::BlockOfColor ? held == color
-                                                                : step.wanted == Wanted::EmptySlot && held == 0;
+        const bool wanted = step.wanted == Wanted::BlockOfColor
+                                ? held == color
+                                : step.wanted == Wanted::EmptySlot && held == 0;
         if (wanted) {
             taps.push_back({Area::Tray, slot});
         }
@@ -62,22 +64,28 @@ std::string Key(int step, const Board& board) {
     return key;
 }
 
+// Walks every path of allowed taps, reporting the first path of each kind of failure.
 struct Walk {
     int green;
     int pink;
     std::set<std::string> seen;
     std::vector<std::string> problems;
+    bool foundUnsolved = false;
+    bool foundLock = false;
+    bool tooMany = false;
 
     void Visit(const Board& board, int step, const std::string& path) {
-        if (!problems.empty() || !seen.insert(Key(step, board)).second) {
+        if (tooMany || !seen.insert(Key(step, board)).second) {
             return;
         }
         if (seen.size() > StateLimit) {
+            tooMany = true;
             problems.push_back("too many tutorial paths to check; keep the first level small");
             return;
         }
         if (step == StepCount) {
-            if (!board.IsWon()) {
+            if (!board.IsWon() && !foundUnsolved) {
+                foundUnsolved = true;
                 problems.push_back("the tutorial ends with the level unsolved after: " + path);
             }
             return;
@@ -85,8 +93,13 @@ struct Walk {
         const Step& rule = Steps[step];
         const std::vector<Place> taps = AllowedTaps(board, rule, rule.green ? green : pink);
         if (taps.empty()) {
-            problems.push_back("step " + std::to_string(step + 1) + " (" + rule.text +
-                               ") has no tap to take, so the tutorial locks; after: " + (path.empty() ? "start" : path));
+            if (foundLock) {
+                return;
+            }
+            foundLock = true;
+            problems.push_back(
+                "step " + std::to_string(step + 1) + " (" + rule.text +
+                ") has no tap to take, so the tutorial locks; after: " + (path.empty() ? "start" : path));
             return;
         }
         for (const Place& tap : taps) {

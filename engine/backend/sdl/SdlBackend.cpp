@@ -1,0 +1,236 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace engine {
+namespace {
+
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha0) + (k - SDLK_0));
+    switch (k) {
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_RETURN:
+        return Key::Return;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_UP:
+        return Key::UpArrow;
+    case SDLK_DOWN:
+        return Key::DownArrow;
+    case SDLK_LEFT:
+        return Key::LeftArrow;
+    case SDLK_RIGHT:
+        return Key::RightArrow;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    default:
+        return Key::None;
+    }
+}
+
+} // namespace
+
+void SdlBackend::Register() {
+    SetDesktopBackendFactory([](const AppOptions& o) { return std::make_unique<SdlBackend>(o); });
+}
+
+SdlBackend::SdlBackend(const AppOptions& options) : _options(options) {}
+
+SdlBackend::~SdlBackend() {
+    _renderer.reset();
+    if (_glContext)
+        SDL_GL_DeleteContext(_glContext);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlBackend::Init(std::string& error) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        error = "There is no display here, so the window cannot open. Run headless instead, e.g.: "
+                "tessary --headless --frames 600 --log -";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are reported as touches, not twice
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("The window system cannot start (") + SDL_GetError() +
+                "). Run headless instead: tessary --headless";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    // A portrait 9:16 window fitted to the monitor; the interface keeps its logical resolution.
+    _logicalWidth = _options.width;
+    _logicalHeight = _options.height;
+    int w = _logicalWidth, h = _logicalHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        float fit = std::min(0.9f * static_cast<float>(usable.w) / static_cast<float>(w),
+                             0.9f * static_cast<float>(usable.h) / static_cast<float>(h));
+        if (fit < 1.f && _options.screenshot.empty()) {
+            w = std::max(1, static_cast<int>(static_cast<float>(w) * fit));
+            h = std::max(1, static_cast<int>(static_cast<float>(h) * fit));
+        }
+    }
+    _window = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        error = std::string("The window cannot be created (") + SDL_GetError() + "). Run with --headless.";
+        return false;
+    }
+    _glContext = SDL_GL_CreateContext(_window);
+    if (!_glContext) {
+        error = std::string("OpenGL 3.3 is not available (") + SDL_GetError() + "). Run with --headless.";
+        return false;
+    }
+    SDL_GL_SetSwapInterval(_options.screenshot.empty() ? 1 : 0);
+    // The engine's screen is the logical resolution; the window scales it.
+    Screen::SetSize(_logicalWidth, _logicalHeight);
+    _renderer = std::make_unique<GlRenderer>();
+    if (!_renderer->Init(error))
+        return false;
+    Application::UrlOpener() = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            Log::Warning("The web address cannot be opened: " + url);
+    };
+    _lastFrame = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return true;
+}
+
+void SdlBackend::PollInput() {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    // Window pixels to logical screen pixels with the origin at the bottom left.
+    auto toScreen = [&](float x, float y) {
+        return Vec2(x / static_cast<float>(ww) * static_cast<float>(_logicalWidth),
+                    (1.f - y / static_cast<float>(wh)) * static_cast<float>(_logicalHeight));
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            _quit = true;
+            break;
+        case SDL_MOUSEMOTION:
+            Input::PointerMove(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            Vec2 p = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                Input::PointerPress(button, p);
+            else
+                Input::PointerRelease(button, p);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            Input::Mutable().wheel += Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto& touches = Input::Mutable().touches;
+            int id = static_cast<int>(e.tfinger.fingerId);
+            Vec2 p(e.tfinger.x * static_cast<float>(_logicalWidth), (1.f - e.tfinger.y) * static_cast<float>(_logicalHeight));
+            Touch* t = nullptr;
+            for (auto& existing : touches)
+                if (existing.fingerId == id)
+                    t = &existing;
+            if (!t) {
+                touches.push_back(Touch{id, TouchPhase::Began, p, {0, 0}});
+                t = &touches.back();
+            } else {
+                t->deltaPosition += p - t->position;
+                t->position = p;
+                t->phase = e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            }
+            if (e.type == SDL_FINGERUP)
+                t->phase = TouchPhase::Ended;
+            // The first finger also drives the primary pointer, as on a phone.
+            if (touches.size() == 1 || t == &touches.front()) {
+                if (e.type == SDL_FINGERDOWN)
+                    Input::PointerPress(0, p);
+                else if (e.type == SDL_FINGERUP)
+                    Input::PointerRelease(0, p);
+                else
+                    Input::PointerMove(p);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                if (Key k = MapKey(e.key.keysym.sym); k != Key::None)
+                    Input::PressKey(k);
+            break;
+        case SDL_KEYUP:
+            if (Key k = MapKey(e.key.keysym.sym); k != Key::None)
+                Input::ReleaseKey(k);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+double SdlBackend::FrameSeconds() {
+    double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double dt = now - _lastFrame;
+    _lastFrame = now;
+    // Screenshot runs and scripted runs are reproducible: they step by the fixed frame time.
+    if (!_options.screenshot.empty() || !_options.inputFile.empty() || _options.frames >= 0)
+        return _options.dt;
+    return std::clamp(dt, 1e-4, 0.1);
+}
+
+void SdlBackend::Draw() {
+    SDL_GL_GetDrawableSize(_window, &_drawableWidth, &_drawableHeight);
+    _renderer->DrawFrame(_drawableWidth, _drawableHeight);
+    // Screenshots read the back buffer before it is swapped away.
+    if (!_options.screenshot.empty())
+        _renderer->KeepLastFrame(_drawableWidth, _drawableHeight);
+    SDL_GL_SwapWindow(_window);
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& file) { return _renderer->SaveLastFrame(file); }
+
+void SdlBackend::Finish() {
+    if (_options.screenshot.empty())
+        return;
+    if (SaveScreenshot(_options.screenshot))
+        Log::Info("Screenshot written to " + _options.screenshot);
+    else
+        Log::Error("The screenshot " + _options.screenshot + " cannot be written.");
+}
+
+} // namespace engine

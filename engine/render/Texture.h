@@ -1,0 +1,62 @@
+// engine::Texture and engine::Sprite — pictures in memory and the part of a picture that is drawn.
+//
+// Pixels are RGBA, 8 bits each, rows from the top. A back-end uploads a texture when it first draws it
+// and again whenever `version` changes (call Apply after editing pixels).
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+public:
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels; // width * height * 4
+    std::string name;
+    std::uint64_t version = 1;
+    bool smooth = true;                  // linear filtering when drawn scaled
+    std::shared_ptr<void> backendData;   // owned by the back-end that uploaded it
+
+    static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::Clear(), std::string name = "");
+    static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file); // nullptr when unreadable
+    static std::shared_ptr<Texture> LoadResource(std::string_view path);       // "Images/UI/Coin" (.png)
+    static std::shared_ptr<Texture> Placeholder();                              // a magenta square
+    bool SavePng(const std::filesystem::path& file) const;
+
+    Color GetPixel(int x, int y) const; // y from the top; clamped to the edges
+    void SetPixel(int x, int y, Color c);
+    void Apply() { ++version; }
+};
+
+struct PixelRect {
+    float x = 0, y = 0, width = 0, height = 0; // pixels within the texture, y from the bottom
+};
+
+class Sprite {
+public:
+    std::shared_ptr<Texture> texture;
+    PixelRect rect;              // the drawn part of the texture
+    Vec2 pivot{0.5f, 0.5f};      // 0..1 within rect
+    float pixelsPerUnit = 100;
+    Vec4 border{0, 0, 0, 0};     // nine-slice borders in pixels: left, bottom, right, top
+    std::string name;
+
+    Vec2 Size() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; } // world units
+
+    // The whole texture, with metadata from "<path>.sprite.json" when present
+    // ({"pixelsPerUnit": 100, "pivot": [0.5, 0.5], "border": [l, b, r, t]}).
+    static std::shared_ptr<Sprite> LoadResource(std::string_view path);
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, PixelRect rect,
+                                          Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100);
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100);
+    static std::shared_ptr<Sprite> Placeholder();
+};
+
+} // namespace engine

@@ -94,28 +94,34 @@ TEST_F(TaskFixture, StartingOnAnInactiveComponentIsRefused) {
     EXPECT_TRUE(app.Log().ContainsSubstring("StartTask on H ignored"));
 }
 
+namespace {
+// Coroutines take everything as parameters: a lambda's captures would dangle once the lambda is gone.
+Task Inner(std::vector<std::string>* l) {
+    l->push_back("inner start");
+    co_await NextFrame();
+    l->push_back("inner end");
+}
+Task Outer(std::vector<std::string>* l) {
+    l->push_back("outer start");
+    co_await Inner(l); // nested: runs inside this task
+    l->push_back("outer after nested");
+}
+Task Slow(std::vector<std::string>* l) {
+    co_await Delay(0.3);
+    l->push_back("other done");
+}
+Task OuterThenWait(std::vector<std::string>* l, TaskHandle other) {
+    co_await Outer(l);
+    co_await other; // waits for a separately started task
+    l->push_back("after other");
+}
+} // namespace
+
 TEST_F(TaskFixture, AwaitingAnotherTaskAndNestedTasks) {
     std::vector<std::string> log;
-    auto inner = [](std::vector<std::string>* l) -> Task {
-        l->push_back("inner start");
-        co_await NextFrame();
-        l->push_back("inner end");
-    };
-    auto outer = [inner](std::vector<std::string>* l) -> Task {
-        l->push_back("outer start");
-        co_await inner(l); // nested: runs inside this task
-        l->push_back("outer after nested");
-    };
     Host* other = app.Find("Other")->GetComponent<Host>();
-    TaskHandle longRunning = other->StartTask([](std::vector<std::string>* l) -> Task {
-        co_await Delay(0.3);
-        l->push_back("other done");
-    }(&log));
-    host->StartTask([&, outer](std::vector<std::string>* l) -> Task {
-        co_await outer(l);
-        co_await longRunning; // waits for a separately started task
-        l->push_back("after other");
-    }(&log));
+    TaskHandle longRunning = other->StartTask(Slow(&log));
+    host->StartTask(OuterThenWait(&log, longRunning));
     EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start"}));
     app.Step();
     EXPECT_EQ(log.back(), "outer after nested");
@@ -126,12 +132,11 @@ TEST_F(TaskFixture, AwaitingAnotherTaskAndNestedTasks) {
 
 TEST_F(TaskFixture, StoppingTheOuterTaskDestroysTheNestedOneToo) {
     int reached = 0;
-    auto inner = [](int* n) -> Task {
-        co_await Delay(0.1);
-        ++*n;
-    };
-    TaskHandle h = host->StartTask([inner](int* n) -> Task {
-        co_await inner(n);
+    TaskHandle h = host->StartTask([](int* n) -> Task {
+        co_await [](int* m) -> Task {
+            co_await Delay(0.1);
+            ++*m;
+        }(n);
         ++*n;
     }(&reached));
     h.Stop();

@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/Device.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,6 +17,8 @@
 #include "engine/net/WebRequest.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/ui/EventSystem.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +66,9 @@ App::~App() {
     // Reverse order of set-up.
     World::Get().Clear();
     Physics2D::ResetPointer();
+    SortingLayers::Reset();
+    AudioBackend::Install(nullptr);
+    Device::SetVibrationHandler(nullptr);
     net::Shutdown();
     Input::Reset();
     Time::Reset();
@@ -162,6 +169,7 @@ bool App::Init(std::string& error) {
     World& world = World::Get();
     world.AddHook(FramePhase::Input, [] { Platform::DeliverHostMessages(); });
     world.AddHook(FramePhase::Input, [] { net::Poll(); });
+    EventSystem::Install(); // interface input first: it decides which presses the world gets
     world.AddHook(FramePhase::Input, [] { Physics2D::DispatchPointer(); });
     world.AddHook(FramePhase::Draw, [this] { _backend->Draw(); });
     _wallStart = WallSeconds();
@@ -231,7 +239,8 @@ int App::Run() {
         Step();
     _backend->Finish();
     if (_options.dumpPrefs && _prefs)
-        std::cout << _prefs->ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+        std::cout << _prefs->ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << std::endl;
     return 0;
 }
 

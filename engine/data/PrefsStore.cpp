@@ -515,8 +515,10 @@ std::vector<std::string> PrefsStore::Keys() const {
 
 nlohmann::json PrefsStore::ToJson() const {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : _impl->cache)
-        std::visit([&](const auto& v) { out[key] = v; }, value);
+    for (const auto& entry : _impl->cache) {
+        const std::string& key = entry.first; // a plain name: clang 14 cannot capture structured bindings
+        std::visit([&](const auto& v) { out[key] = v; }, entry.second);
+    }
     return out;
 }
 

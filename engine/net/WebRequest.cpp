@@ -365,4 +365,10 @@ void Shutdown() {
     }
 }
 
+WaitAwaiter Await(const std::shared_ptr<WebRequest>& request) {
+    // The predicate is made here, in a plain function, never as a temporary of the caller's co_await.
+    std::shared_ptr<WebRequest> held = request;
+    return Until([held] { return !held || held->IsDone(); });
+}
+
 } // namespace engine::net

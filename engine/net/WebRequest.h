@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tasks/Task.h"
+
 namespace engine::net {
 
 enum class ResultKind {
@@ -66,6 +68,11 @@ private:
 };
 
 // ---- the transfer pool ----------------------------------------------------------------------------
+// Waits in a frame task until `request` is done: `co_await engine::net::Await(request);`
+// Prefer it to a lambda written inside the co_await: GCC 12 destroys a capturing lambda temporary of a
+// co_await expression twice, which releases a captured shared_ptr once too often.
+WaitAwaiter Await(const std::shared_ptr<WebRequest>& request);
+
 void Poll();           // advances every transfer once and finishes the completed ones; never blocks
 void SetEnabled(bool); // false: every later Get fails at once; requests already in flight go on
 bool IsEnabled();

@@ -106,6 +106,9 @@ void Platform::UseDesktop() {
     S().kind = PlatformKind::Desktop;
     S().host.reset();
     S().messages.clear();
+    // A new app starts from a plain screen too.
+    S().safeAreaSet = false;
+    S().sleepTimeout = Screen::SystemSetting;
 }
 
 std::shared_ptr<AndroidHost> Platform::CurrentActivity() {

@@ -123,7 +123,8 @@ bool SdlBackend::Init(std::string& error) {
         if (SDL_OpenURL(url.c_str()) != 0)
             Log::Warning("The web address cannot be opened: " + url);
     };
-    _lastFrame = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastFrame =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     return true;
 }
 
@@ -162,7 +163,8 @@ void SdlBackend::PollInput() {
         case SDL_FINGERUP: {
             auto& touches = Input::Mutable().touches;
             int id = static_cast<int>(e.tfinger.fingerId);
-            Vec2 p(e.tfinger.x * static_cast<float>(_logicalWidth), (1.f - e.tfinger.y) * static_cast<float>(_logicalHeight));
+            Vec2 p(e.tfinger.x * static_cast<float>(_logicalWidth),
+                   (1.f - e.tfinger.y) * static_cast<float>(_logicalHeight));
             Touch* t = nullptr;
             for (auto& existing : touches)
                 if (existing.fingerId == id)
@@ -204,7 +206,8 @@ void SdlBackend::PollInput() {
 }
 
 double SdlBackend::FrameSeconds() {
-    double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double now =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     double dt = now - _lastFrame;
     _lastFrame = now;
     // Screenshot runs and scripted runs are reproducible: they step by the fixed frame time.
@@ -222,7 +225,9 @@ void SdlBackend::Draw() {
     SDL_GL_SwapWindow(_window);
 }
 
-bool SdlBackend::SaveScreenshot(const std::string& file) { return _renderer->SaveLastFrame(file); }
+bool SdlBackend::SaveScreenshot(const std::string& file) {
+    return _renderer->SaveLastFrame(file);
+}
 
 void SdlBackend::Finish() {
     if (_options.screenshot.empty())

@@ -1,0 +1,21 @@
+// engine::DirectionalLight — sunlight along its object's forward (+z) axis, plus an ambient colour.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class DirectionalLight : public Component {
+public:
+    Color color = Color::White();
+    float intensity = 1;
+    Color ambient{0.25f, 0.25f, 0.25f, 1}; // light that reaches every face
+
+    void Fields(FieldTable& t) override;
+
+    Vec3 Direction() const;          // world direction the light travels in (unit length)
+    static DirectionalLight* Main(); // the first active one in the scenes, nullptr when none
+};
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/render/MeshView.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(MeshView)
+
+void ColorMaterial::Fields(FieldTable& t) {
+    t.Add("color", color);
+    t.Add("texture", texture);
+}
+
+void MeshView::Fields(FieldTable& t) {
+    t.Add("primitive", primitive);
+    t.Add("material", material);
+    t.Add("visible", visible);
+}
+
+std::shared_ptr<const Mesh> MeshView::GetMesh() const {
+    return _mesh ? _mesh : Mesh::Primitive(primitive);
+}
+
+void MeshView::SetMesh(std::shared_ptr<const Mesh> mesh) {
+    _mesh = std::move(mesh);
+}
+
+bool MeshView::IsDrawn() const {
+    return visible && IsActiveAndEnabled() && GetMesh();
+}
+
+const Mat4& MeshView::LocalToWorld() const {
+    return GetTransform()->LocalToWorld();
+}
+
+Bounds MeshView::WorldBounds() const {
+    auto mesh = GetMesh();
+    Bounds local = mesh ? mesh->LocalBounds() : Bounds{};
+    return local.Transformed(LocalToWorld());
+}
+
+bool MeshView::SetAnimatedFloat(std::string_view property, float value) {
+    float* channel = AnimatedColorChannel(material.color, property);
+    if (!channel)
+        return false;
+    *channel = value;
+    return true;
+}
+
+std::optional<float> MeshView::GetAnimatedFloat(std::string_view property) const {
+    Color copy = material.color;
+    if (float* channel = AnimatedColorChannel(copy, property))
+        return *channel;
+    return std::nullopt;
+}
+
+} // namespace engine

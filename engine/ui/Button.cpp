@@ -1,0 +1,30 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Button)
+
+Button::Button() {
+    onClick.SetSource(this);
+}
+
+void Button::Fields(FieldTable& t) {
+    Selectable::Fields(t);
+    t.Add("onClick", onClick);
+    onClick.SetSource(this);
+}
+
+bool Button::Click() {
+    if (!IsInteractable())
+        return false;
+    onClick.Invoke();
+    return true;
+}
+
+void Button::OnInterfaceClick(const InterfacePointerEvent&) {
+    Click();
+}
+
+} // namespace engine

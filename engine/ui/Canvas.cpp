@@ -1,0 +1,205 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ENGINE_COMPONENT(Canvas)
+
+namespace {
+
+Canvas* EnabledCanvasOn(const SceneObject* o) {
+    for (auto& c : o->Components())
+        if (auto* canvas = dynamic_cast<Canvas*>(c.get());
+            canvas && canvas->IsEnabled() && !canvas->IsDestroyPending())
+            return canvas;
+    return nullptr;
+}
+
+// The canvas that holds `o`'s subtree for drawing purposes: a nested canvas counts only with its own sorting.
+bool StartsOwnBatch(const Canvas* c) {
+    return c->IsRootCanvas() || c->OverrideSorting();
+}
+
+void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& out) {
+    if (!o->ActiveInHierarchy())
+        return;
+    if (Canvas* c = EnabledCanvasOn(o); c && c != self && StartsOwnBatch(c))
+        return; // drawn as a canvas of its own
+    for (auto& comp : o->Components())
+        if (auto* g = dynamic_cast<Graphic*>(comp.get());
+            g && g->IsActiveAndEnabled() && !g->IsDestroyPending())
+            out.push_back(g);
+    for (SceneObject* child : o->Children())
+        Collect(child, self, out);
+}
+
+} // namespace
+
+void Canvas::Fields(FieldTable& t) {
+    t.Add("renderMode", _renderMode);
+    t.Add("worldCamera", _worldCamera);
+    t.Add("sortingOrder", _sortingOrder);
+    t.Add("overrideSorting", _overrideSorting);
+    t.Add("planeDistance", _planeDistance);
+}
+
+Camera* Canvas::WorldCamera() const {
+    return _worldCamera.Get();
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    _renderMode = mode;
+    if (RectTransform* rt = GetRectTransform())
+        rt->ApplyLayout(true);
+}
+
+void Canvas::SetWorldCamera(Camera* camera) {
+    _worldCamera = camera;
+    if (RectTransform* rt = GetRectTransform())
+        rt->ApplyLayout(true);
+}
+
+void Canvas::SetPlaneDistance(float distance) {
+    _planeDistance = distance;
+    if (RectTransform* rt = GetRectTransform())
+        rt->ApplyLayout(true);
+}
+
+RectTransform* Canvas::GetRectTransform() const {
+    return dynamic_cast<RectTransform*>(GetTransform());
+}
+
+bool Canvas::IsRootCanvas() const {
+    if (!Owner())
+        return false;
+    for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
+        if (EnabledCanvasOn(o))
+            return false;
+    return true;
+}
+
+Canvas* Canvas::RootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    if (!Owner())
+        return root;
+    for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
+        if (Canvas* c = EnabledCanvasOn(o))
+            root = c;
+    return root;
+}
+
+RenderMode Canvas::EffectiveRenderMode() const {
+    const Canvas* root = RootCanvas();
+    if (root->_renderMode == RenderMode::ScreenSpaceCamera && !root->_worldCamera)
+        return RenderMode::ScreenSpaceOverlay;
+    return root->_renderMode;
+}
+
+const Camera* Canvas::EventCamera() const {
+    const Canvas* root = RootCanvas();
+    switch (EffectiveRenderMode()) {
+    case RenderMode::ScreenSpaceOverlay:
+        return nullptr;
+    case RenderMode::ScreenSpaceCamera:
+        return root->_worldCamera.Get();
+    case RenderMode::WorldSpace:
+        return root->_worldCamera ? root->_worldCamera.Get() : Camera::Main();
+    }
+    return nullptr;
+}
+
+float Canvas::ScaleFactor() const {
+    const Canvas* root = RootCanvas();
+    if (root->_renderMode == RenderMode::WorldSpace)
+        return 1;
+    if (auto* scaler = root->GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled())
+        return scaler->ScaleFactor();
+    return 1;
+}
+
+Vec2 Canvas::CanvasSize() const {
+    float s = ScaleFactor();
+    return {static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s};
+}
+
+bool Canvas::DrivesRect() const {
+    return IsEnabled() && _renderMode != RenderMode::WorldSpace && IsRootCanvas();
+}
+
+bool Canvas::DrivenPlacement(Vec3& position, Quat& rotation, Vec3& scale) const {
+    if (!DrivesRect())
+        return false;
+    const float s = ScaleFactor();
+    const float width = static_cast<float>(Screen::Width()), height = static_cast<float>(Screen::Height());
+    const Camera* cam = EventCamera();
+    if (!cam) {
+        position = {width * 0.5f, height * 0.5f, 0};
+        rotation = Quat(1, 0, 0, 0);
+        scale = Vec3(s);
+        return true;
+    }
+    // Fill the camera's view at the plane distance: one canvas unit covers `s` screen pixels.
+    const Transform* ct = cam->GetTransform();
+    float visibleHeight = cam->orthographic
+                              ? 2 * cam->orthographicSize
+                              : 2 * _planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    float unitsPerPixel = height > 0 ? visibleHeight / height : 1;
+    position = ct->Position() + ct->Forward() * _planeDistance;
+    rotation = ct->Rotation();
+    scale = Vec3(unitsPerPixel * s);
+    return true;
+}
+
+int Canvas::EffectiveSortingOrder() const {
+    if (IsRootCanvas() || _overrideSorting || !Owner())
+        return _sortingOrder;
+    for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
+        if (Canvas* c = EnabledCanvasOn(o))
+            return c->EffectiveSortingOrder();
+    return _sortingOrder;
+}
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : World::Get().FindObjectsOfType<Canvas>())
+        if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && StartsOwnBatch(c))
+            out.push_back(c);
+    // Scene order is the tie-breaker, so the sort must be stable.
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        int ga = a->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+        int gb = b->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+        if (ga != gb)
+            return ga < gb;
+        return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
+    });
+    return out;
+}
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
+    if (Owner())
+        Collect(Owner(), this, out);
+}
+
+void Canvas::ForceUpdateCanvases() {
+    for (Canvas* c : World::Get().FindObjectsOfType<Canvas>())
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas())
+            if (RectTransform* rt = c->GetRectTransform())
+                rt->ApplyLayout(true);
+}
+
+void Canvas::OnEnable() {
+    if (RectTransform* rt = GetRectTransform())
+        rt->ApplyLayout(true);
+}
+
+} // namespace engine

@@ -1,0 +1,30 @@
+#include "shell/FreshMan.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/data/FieldTable.h"
+#include "engine/data/Prefs.h"
+
+namespace shell {
+
+void FreshMan::Fields(engine::FieldTable& t) {
+    t.Add("ui", ui);
+}
+
+void FreshMan::OnCreate() {
+    // Lets the panel's return button be wired in the scene.
+    RegisterMessage("OnReturnClick", [this] { OnReturnClick(); });
+}
+
+void FreshMan::OnEnable() {
+    if (engine::Prefs::GetInt("FirstPlay", 0) <= 1 && ui)
+        ui->SetActive(true);
+}
+
+void FreshMan::OnReturnClick() {
+    engine::World::Get().RequestSceneLoad(1);
+}
+
+ENGINE_COMPONENT(FreshMan)
+
+} // namespace shell

@@ -1,0 +1,16 @@
+#include "shell/GoAwayAtEscapeKey.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+
+namespace shell {
+
+void GoAwayAtEscapeKey::OnUpdate() {
+    if (engine::Input::GetKeyUp(engine::Key::Escape))
+        Owner()->SetActive(false);
+}
+
+ENGINE_COMPONENT(GoAwayAtEscapeKey)
+
+} // namespace shell

@@ -1,0 +1,21 @@
+#include "shell/LoadToStart.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/data/Prefs.h"
+
+namespace shell {
+
+void LoadToStart::OnCreate() {
+    if (engine::Prefs::GetInt("FirstPlay", 0) != 0) {
+        engine::Prefs::SetInt("FirstPlay", 10);
+        return;
+    }
+    engine::Prefs::SetInt("SelectedLevel", 0);
+    engine::Prefs::SetInt("FirstPlay", 1);
+    engine::World::Get().RequestSceneLoad("Splash");
+}
+
+ENGINE_COMPONENT(LoadToStart)
+
+} // namespace shell

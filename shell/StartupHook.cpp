@@ -1,0 +1,41 @@
+#include "shell/StartupHook.h"
+
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/SceneCatalog.h"
+
+#include <optional>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+// The scene a launch starts in, as the app chooses it.
+std::optional<std::string> StartScene() {
+    engine::App* app = engine::App::Current();
+    if (app && app->Options().scene)
+        return app->Options().scene;
+    return engine::SceneCatalog::NameAt(0);
+}
+
+[[maybe_unused]] const bool g_hookAdded = [] {
+    engine::World::AddStartupHook([] { StartupHook::Run(); });
+    return true;
+}();
+
+} // namespace
+
+void StartupHook::Run() {
+    engine::Scene* active = engine::World::Get().ActiveScene();
+    if (!active || active->name == AdvisoryScene || engine::SceneCatalog::IndexOf(AdvisoryScene) < 0)
+        return;
+    if (active->name != StartScene())
+        return;
+    engine::Log::Info("Start-up: \"" + active->name + "\" was loaded first; going to \"" +
+                      std::string(AdvisoryScene) + "\".");
+    engine::World::Get().RequestSceneLoad(AdvisoryScene);
+}
+
+} // namespace shell

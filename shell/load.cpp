@@ -1,0 +1,19 @@
+#include "shell/load.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
+
+namespace shell {
+
+void load::OnStart() {
+    StartTask(HideLater());
+}
+
+engine::Task load::HideLater() {
+    co_await engine::Delay(HideAfterSeconds);
+    Owner()->SetActive(false);
+}
+
+ENGINE_COMPONENT(load)
+
+} // namespace shell

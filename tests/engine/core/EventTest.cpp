@@ -1,0 +1,52 @@
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+TEST(Event, RaisesInOrderAndToleratesChangesDuringTheRaise) {
+    Event<int> e;
+    std::vector<std::string> got;
+    EventToken second = 0;
+    e.Subscribe([&](int v) {
+        got.push_back("a" + std::to_string(v));
+        e.Unsubscribe(second);                          // removed mid-raise: skipped now
+        e.Subscribe([&](int) { got.push_back("late"); }); // added mid-raise: waits for the next raise
+    });
+    second = e.Subscribe([&](int v) { got.push_back("b" + std::to_string(v)); });
+    e.Raise(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"a1"}));
+    got.clear();
+    e.RemoveAll();
+    EXPECT_TRUE(e.Empty());
+    e.Raise(2);
+    EXPECT_TRUE(got.empty());
+}
+
+TEST(Log, FileAndCaptureSinksGetEveryLine) {
+    auto path = std::filesystem::temp_directory_path() / ("tessary-log-" + std::to_string(::getpid()) + ".txt");
+    auto file = std::make_shared<FileLogSink>(path.string());
+    auto capture = std::make_shared<CaptureLogSink>();
+    Log::AddSink(file);
+    Log::AddSink(capture);
+    Log::Info("getChannel：xiaomi");
+    Log::Warning("openVideo direct reward on non-Android platform");
+    Log::Error("broken");
+    Log::RemoveSink(file);
+    Log::RemoveSink(capture);
+    file.reset();
+    auto entries = capture->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].level, LogLevel::Warning);
+    EXPECT_EQ(capture->Count("getChannel：xiaomi"), 1);
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, "info: getChannel：xiaomi\nwarning: openVideo direct reward on non-Android platform\nerror: broken\n");
+    std::filesystem::remove(path);
+}

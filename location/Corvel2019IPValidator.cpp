@@ -336,8 +336,7 @@ engine::Task Corvel2019IPValidator::MakeAPIRequest(APIConfig api, std::shared_pt
     out->isValid = false;
 
     auto request = engine::net::WebRequest::Get(std::move(def));
-    auto finished = engine::Until([request] { return request->IsDone(); }); // named: see VerificationTask
-    co_await finished;
+    co_await engine::net::Await(request);
 
     if (request->Result() != engine::net::ResultKind::Success) {
         out->error = request->Error();

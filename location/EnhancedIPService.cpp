@@ -202,10 +202,7 @@ engine::Task EnhancedIPService::RequestTask(APIProvider provider) {
         def.headers.emplace_back("User-Agent", "CorvelIPLocation/1.0");
 
     auto request = engine::net::WebRequest::Get(std::move(def));
-    // A named awaiter: the compiler destroys a lambda temporary inside a co_await expression twice, which
-    // would release the request one time too many.
-    auto finished = engine::Until([request] { return request->IsDone(); });
-    co_await finished;
+    co_await engine::net::Await(request);
 
     if (request->Result() == engine::net::ResultKind::Success) {
         // Read as text: stray bytes become U+FFFD instead of making every pattern refuse the body.

@@ -33,6 +33,9 @@ void StartupHook::Run() {
         return;
     if (active->name != StartScene())
         return;
+    // Developer scenes outside the scene list (the interface demo, the location panel) open as they are.
+    if (engine::SceneCatalog::IndexOf(active->name) < 0)
+        return;
     engine::Log::Info("Start-up: \"" + active->name + "\" was loaded first; going to \"" +
                       std::string(AdvisoryScene) + "\".");
     engine::World::Get().RequestSceneLoad(AdvisoryScene);

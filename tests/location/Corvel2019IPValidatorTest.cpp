@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
+#include "engine/net/WebRequest.h"
 #include "location/TimeText.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestApp.h"
@@ -375,6 +376,18 @@ TEST_F(Corvel2019IPValidatorTest, OversizedAnswerIsARequestFailure) {
     ASSERT_TRUE(Verify(v));
     EXPECT_EQ(Count("GeoService-A 请求失败: body too large"), 1);
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// With the network off and no retries, every answer is already in when the services start: the whole
+// verification ends inside StartVerification.
+TEST_F(Corvel2019IPValidatorTest, NetworkOffEndsAtOnce) {
+    engine::net::SetEnabled(false);
+    auto* v = Load(R"("maxRetries": 0)");
+    v->StartVerification();
+    engine::net::SetEnabled(true);
+    EXPECT_FALSE(v->IsVerifying());
+    EXPECT_EQ(failures, (std::vector<std::string>{"所有API验证都失败了"}));
+    EXPECT_EQ(Count("GeoService-A 请求失败: network disabled"), 1);
 }
 
 // ---- stored state ----------------------------------------------------------------------------------

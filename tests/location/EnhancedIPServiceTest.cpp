@@ -3,6 +3,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/data/Prefs.h"
+#include "engine/net/WebRequest.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestApp.h"
 
@@ -283,6 +284,19 @@ TEST_F(EnhancedIPServiceTest, OversizedAndBrokenAnswersDoNotCount) {
     EXPECT_EQ(server.RequestCount(PathA), 3);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].originalCity, "北\xEF\xBF\xBD京") << "a stray byte is read as U+FFFD";
+}
+
+// With the network off every request fails at once; the lookup still takes its waits and fails cleanly.
+TEST_F(EnhancedIPServiceTest, NetworkOffFailsEveryAttempt) {
+    engine::net::SetEnabled(false);
+    auto* service = Load();
+    const bool ended = Lookup(service);
+    engine::net::SetEnabled(true);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(Count("GeoService-A 请求失败: network disabled"), 3);
+    EXPECT_EQ(Count("GeoService-B 请求失败: network disabled"), 3);
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 // An earlier lookup's answer must not pass for a later lookup whose requests all fail.

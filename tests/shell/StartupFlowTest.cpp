@@ -157,6 +157,15 @@ TEST(StartupFlow, StartingInAnotherSceneLandsInTheAdvisoryFirst) {
     ASSERT_TRUE(app.Find("Bridge")) << "the bridge survives into the menu";
 }
 
+TEST(StartupFlow, ADeveloperSceneOutsideTheSceneListOpensAsItIs) {
+    TestApp app{AppOptions{.scene = "UiDemoLike"}}; // as `tessary --scene UiDemo`
+    shell_tests::LoopbackLocationServices();
+    app.SetSceneList({"health", "Menu", "Splash"});
+    app.LoadScene("UiDemoLike", SceneOf(""));
+    app.Step();
+    EXPECT_EQ(ActiveScene(), "UiDemoLike");
+}
+
 TEST(StartupFlow, AScenePositionZeroOtherThanTheAdvisoryAlsoLandsThere) {
     TestApp app;
     shell_tests::LoopbackLocationServices();

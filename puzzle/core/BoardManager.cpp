@@ -47,10 +47,11 @@ constexpr int NeighbourOffsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0,
 // queue, the eight neighbours queued in NeighbourOffsets order, a cell taken when `accept` gives its
 // object. Returns the objects in the order they were accepted.
 //
-// The order is that of queueing every neighbour and testing cells as they come out: since the grid
-// does not change during a search, a cell that was accepted or refused once would get the same
-// answer again, so such cells (and cells off the grid) are simply not queued again. Each cell is
-// tested at most once, which keeps a board of one colour linear and cheap.
+// Written the textbook way, which gives exactly the order of "queue every neighbour, test each cell
+// as it comes out": the grid does not change during a search, so a cell's answer is the same
+// whenever it is asked, and only the first time a cell is queued can decide where it lands in the
+// result. So each cell is tested once, when first met, and only taken cells are queued; a frame of
+// refused cells around the grid saves the edge checks. Linear, and cheap on a board of one colour.
 template <class T, class Accept>
 std::vector<T*> SearchConnected(int rows, int columns, int startRow, int startColumn, Accept accept) {
     std::vector<T*> found;
@@ -58,32 +59,46 @@ std::vector<T*> SearchConnected(int rows, int columns, int startRow, int startCo
         startColumn >= columns)
         return found;
     enum : std::uint8_t { Unseen = 0, Taken = 1, Refused = 2 };
-    const std::size_t width = static_cast<std::size_t>(columns);
-    std::vector<std::uint8_t> state(static_cast<std::size_t>(rows) * width, Unseen);
-    std::vector<std::uint32_t> queue; // cell indices
-    queue.reserve(64);
-    queue.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(startRow) * width +
-                                               static_cast<std::size_t>(startColumn)));
+    const std::size_t w = static_cast<std::size_t>(columns) + 2; // padded width
+    const std::size_t h = static_cast<std::size_t>(rows) + 2;
+    std::vector<std::uint8_t> state(w * h, Unseen);
+    for (std::size_t c = 0; c < w; ++c)
+        state[c] = state[(h - 1) * w + c] = Refused;
+    for (std::size_t r = 0; r < h; ++r)
+        state[r * w] = state[r * w + w - 1] = Refused;
+    std::ptrdiff_t step[8];
+    for (int k = 0; k < 8; ++k)
+        step[k] = static_cast<std::ptrdiff_t>(NeighbourOffsets[k][0]) * static_cast<std::ptrdiff_t>(w) +
+                  NeighbourOffsets[k][1];
+    // Padded cell -> grid cell index.
+    auto gridIndex = [&](std::size_t padded) {
+        return (padded / w - 1) * static_cast<std::size_t>(columns) + (padded % w - 1);
+    };
+
+    std::size_t start = (static_cast<std::size_t>(startRow) + 1) * w + static_cast<std::size_t>(startColumn) + 1;
+    T* first = accept(gridIndex(start));
+    if (!first)
+        return found;
+    std::vector<std::size_t> queue;
+    queue.reserve(256);
+    found.reserve(256);
+    state[start] = Taken;
+    queue.push_back(start);
+    found.push_back(first);
     for (std::size_t head = 0; head < queue.size(); ++head) {
-        std::size_t index = queue[head];
-        if (state[index] != Unseen)
-            continue;
-        T* object = accept(index);
-        if (!object) {
-            state[index] = Refused;
-            continue;
-        }
-        state[index] = Taken;
-        found.push_back(object);
-        int r = static_cast<int>(index / width);
-        int c = static_cast<int>(index % width);
-        for (auto& offset : NeighbourOffsets) {
-            int nr = r + offset[0], nc = c + offset[1];
-            if (nr < 0 || nr >= rows || nc < 0 || nc >= columns)
+        std::size_t at = queue[head];
+        for (std::ptrdiff_t delta : step) {
+            std::size_t next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + delta);
+            if (state[next] != Unseen)
                 continue;
-            std::size_t next = static_cast<std::size_t>(nr) * width + static_cast<std::size_t>(nc);
-            if (state[next] == Unseen)
-                queue.push_back(static_cast<std::uint32_t>(next));
+            T* object = accept(gridIndex(next));
+            if (!object) {
+                state[next] = Refused;
+                continue;
+            }
+            state[next] = Taken;
+            queue.push_back(next);
+            found.push_back(object);
         }
     }
     return found;

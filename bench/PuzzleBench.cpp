@@ -41,7 +41,8 @@ template <class ShuffleRow> std::string LevelText(int n, int complete, ShuffleRo
 struct LevelFolder {
     std::filesystem::path root;
     LevelFolder() {
-        root = std::filesystem::temp_directory_path() / ("tessary-puzzle-bench-" + std::to_string(::getpid()));
+        root =
+            std::filesystem::temp_directory_path() / ("tessary-puzzle-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "Levels");
     }
     ~LevelFolder() {
@@ -96,6 +97,7 @@ static void BM_ParseLevel100x100(benchmark::State& state) {
 BENCHMARK(BM_ParseLevel100x100)->Unit(benchmark::kMicrosecond);
 
 // One headless frame of "GameScene" with a 30 x 30 board while 200 blocks fly (goal: under 1 ms).
+// Argument 1 flies the blocks; 0 is the same board at rest, so the difference is the flights' cost.
 static void BM_GameSceneFrame30x30With200Flying(benchmark::State& state) {
     testing_support::TestApp app;
     LevelFolder folder;
@@ -115,11 +117,32 @@ static void BM_GameSceneFrame30x30With200Flying(benchmark::State& state) {
         }
     board->moveToTileDuration = 1e6f;
     board->moveToTileStaggerDelay = 0.f;
-    board->PlaceBlocksToTiles(blocks, tiles, 200);
+    if (state.range(0))
+        board->PlaceBlocksToTiles(blocks, tiles, 200);
     app.Step(3);
     for (auto _ : state)
         app.Step();
-    if (!board->IsMoveToTilesInProgress())
+    if (state.range(0) && !board->IsMoveToTilesInProgress())
         state.SkipWithError("the blocks landed during the run");
 }
-BENCHMARK(BM_GameSceneFrame30x30With200Flying)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSceneFrame30x30With200Flying)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Building a 30 x 30 board (tiles and blocks) for a new level; no goal, kept to watch the level start.
+static void BM_GenerateBoard30x30(benchmark::State& state) {
+    testing_support::TestApp app;
+    LevelFolder folder;
+    folder.Write(9300, LevelText(30, 2, [](int r) { return r % 2 + 1; }));
+    BoardManager* board = LoadGameScene(app, folder, 9300);
+    if (!board) {
+        state.SkipWithError("the board was not built");
+        return;
+    }
+    for (auto _ : state) {
+        board->CleanBoardForNewLevel();
+        board->InitForCurrentLevel();
+        state.PauseTiming();
+        app.Step(); // the old board's objects go at the end of the frame
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GenerateBoard30x30)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -352,6 +352,23 @@ std::vector<SceneObject*> World::AllObjects(bool includeInactive) const {
     return out;
 }
 
+std::vector<int> World::SceneOrderKey(const SceneObject* object) const {
+    std::vector<int> key;
+    const SceneObject* o = object;
+    for (; o && o->Parent(); o = o->Parent())
+        key.push_back(o->GetTransform()->GetSiblingIndex());
+    if (o) {
+        int sceneIndex = static_cast<int>(_scenes.size()); // the persistent scene comes last
+        for (std::size_t i = 0; i < _scenes.size(); ++i)
+            if (_scenes[i].get() == o->GetScene())
+                sceneIndex = static_cast<int>(i);
+        key.push_back(o->GetTransform()->GetSiblingIndex());
+        key.push_back(sceneIndex);
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
 SceneObject* World::Find(std::string_view nameOrPath) const {
     if (nameOrPath.find('/') != std::string_view::npos) {
         std::string_view path = nameOrPath;

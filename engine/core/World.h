@@ -44,6 +44,8 @@ public:
     SceneObject* FindWithTag(std::string_view tag) const; // active objects only
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     std::vector<SceneObject*> AllObjects(bool includeInactive) const; // scene order, depth first
+    // Sorts like AllObjects' order: the scene, then sibling positions from the root down.
+    std::vector<int> SceneOrderKey(const SceneObject* object) const;
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 

@@ -18,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Resources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -298,7 +299,7 @@ template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<IsReso
             return false;
         }
         std::string path = j.get<std::string>();
-        v = T::LoadResource(path);
+        v = Resources::Load<T>(path); // cached: a picture used by a thousand blocks is decoded once
         if (!v) {
             t.Error("names the resource \"" + path + "\", which does not exist");
             return false;

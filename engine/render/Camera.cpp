@@ -39,11 +39,38 @@ void Camera::Fields(FieldTable& t) {
     t.Add("clearDepthOnly", clearDepthOnly);
 }
 
+namespace {
+std::vector<Camera*>& EnabledCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+} // namespace
+
+const std::vector<Camera*>& Camera::Enabled() { return EnabledCameras(); }
+void Camera::OnEnable() { EnabledCameras().push_back(this); }
+void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+
 Camera* Camera::Main() {
-    for (SceneObject* o : World::Get().FindAllWithTag("MainCamera"))
-        if (auto* c = o->GetComponent<Camera>(); c && c->IsActiveAndEnabled())
-            return c;
-    return nullptr;
+    // Asked many times a frame; the enabled list is short, so no scene walk is needed.
+    Camera* best = nullptr;
+    std::vector<int> bestOrder;
+    for (Camera* c : EnabledCameras()) {
+        if (!c->IsActiveAndEnabled() || !c->Owner()->CompareTag("MainCamera"))
+            continue;
+        if (!best) {
+            best = c;
+            continue;
+        }
+        // Several main cameras: the first in scene order, as a scene search would find it.
+        if (bestOrder.empty())
+            bestOrder = World::Get().SceneOrderKey(best->Owner());
+        auto order = World::Get().SceneOrderKey(c->Owner());
+        if (order < bestOrder) {
+            best = c;
+            bestOrder = std::move(order);
+        }
+    }
+    return best;
 }
 
 float Camera::Aspect() const {

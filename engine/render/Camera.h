@@ -7,6 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 struct Ray {
@@ -39,6 +41,11 @@ public:
     Ray ScreenPointToRay(const Vec2& screen) const;
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const; // OpenGL clip space
+    static const std::vector<Camera*>& Enabled(); // every enabled camera, in the order they were enabled
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

@@ -169,19 +169,38 @@ int Canvas::EffectiveSortingOrder() const {
     return _sortingOrder;
 }
 
+namespace {
+// Enabled canvases: the frame's interface passes visit these instead of every object of the scene.
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> live;
+    return live;
+}
+} // namespace
+
 std::vector<Canvas*> Canvas::SortedCanvases() {
-    std::vector<Canvas*> out;
-    for (Canvas* c : World::Get().FindObjectsOfType<Canvas>())
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> order;
+    };
+    std::vector<Entry> entries;
+    for (Canvas* c : LiveCanvases())
         if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && StartsOwnBatch(c))
-            out.push_back(c);
-    // Scene order is the tie-breaker, so the sort must be stable.
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        int ga = a->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
-        int gb = b->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+            entries.push_back({c, World::Get().SceneOrderKey(c->Owner())});
+    // Scene order is the tie-breaker.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        int ga = a.canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+        int gb = b.canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
         if (ga != gb)
             return ga < gb;
-        return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
+        int sa = a.canvas->EffectiveSortingOrder(), sb = b.canvas->EffectiveSortingOrder();
+        if (sa != sb)
+            return sa < sb;
+        return a.order < b.order;
     });
+    std::vector<Canvas*> out;
+    out.reserve(entries.size());
+    for (auto& e : entries)
+        out.push_back(e.canvas);
     return out;
 }
 
@@ -191,15 +210,19 @@ void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    for (Canvas* c : World::Get().FindObjectsOfType<Canvas>())
+    auto live = LiveCanvases(); // a layout pass may enable canvases
+    for (Canvas* c : live)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas())
             if (RectTransform* rt = c->GetRectTransform())
                 rt->ApplyLayout(true);
 }
 
 void Canvas::OnEnable() {
+    LiveCanvases().push_back(this);
     if (RectTransform* rt = GetRectTransform())
         rt->ApplyLayout(true);
 }
+
+void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
 
 } // namespace engine

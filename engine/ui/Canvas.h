@@ -69,6 +69,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;

@@ -30,6 +30,9 @@ void Graphic::Fields(FieldTable& t) {
     t.Add("color", _color);
     t.Add("raycastTarget", _raycastTarget);
     t.Add("material", _material);
+    // Resources are shared from the cache; each graphic edits its own copy of a material's parameters.
+    if (t.GetMode() == FieldTable::Mode::Read && _material)
+        _material = _material->Clone();
     if (t.GetMode() == FieldTable::Mode::Read && !(before == _color))
         OnColorChanged();
 }

@@ -9,6 +9,9 @@
 #include "puzzle/core/GameAudio.h"
 #include "puzzle/core/Tile.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Tessary {
 
 using engine::SpriteView;
@@ -25,7 +28,43 @@ void SetObjectVisible(SpriteView* view, bool visible) {
         view->Owner()->SetActive(visible);
 }
 
+struct GroupKeyEntry {
+    std::uint32_t generation = 0; // of the block that wrote it; 0 = none
+    std::int32_t key = -1;
+};
+
+std::vector<GroupKeyEntry>& GroupKeys() {
+    static std::vector<GroupKeyEntry> keys;
+    return keys;
+}
+
 } // namespace
+
+Block::Block() {
+    StoreGroupKey();
+}
+
+Block::~Block() {
+    auto& keys = GroupKeys();
+    if (Id().slot < keys.size())
+        keys[Id().slot] = GroupKeyEntry{};
+}
+
+void Block::StoreGroupKey() {
+    engine::ObjectId id = Id();
+    auto& keys = GroupKeys();
+    if (id.slot >= keys.size())
+        keys.resize(static_cast<std::size_t>(id.slot) + 1 + id.slot / 2);
+    keys[id.slot] = GroupKeyEntry{id.generation, _isCollapsed ? -1 : _colorIndex};
+}
+
+int Block::GroupKey(const engine::Ref<Block>& block) {
+    engine::ObjectId id = block.Id();
+    const auto& keys = GroupKeys();
+    if (id.slot == 0 || id.slot >= keys.size() || keys[id.slot].generation != id.generation)
+        return -1;
+    return keys[id.slot].key;
+}
 
 void Block::Fields(engine::FieldTable& t) {
     t.Add("iconView", iconView);
@@ -64,6 +103,7 @@ void Block::SetGridData(int row, int column, int colorIndex) {
     _row = row;
     _column = column;
     _colorIndex = colorIndex;
+    StoreGroupKey();
 }
 
 void Block::Setup(const BlockConfig* config) {
@@ -104,6 +144,7 @@ void Block::UnSelectBlock() {
 void Block::SetCollapse(const Tile* tile, bool playCollapseFeedback) {
     bool wasCollapsed = _isCollapsed;
     _isCollapsed = tile && tile->ColorIndex() == _colorIndex;
+    StoreGroupKey();
     if (_isCollapsed) {
         SetIconCollapsedVisible(true);
         SetObjectVisible(iconView.Get(), false);

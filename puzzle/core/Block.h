@@ -29,7 +29,7 @@ public:
     // ---- authored (unset views are found at creation by child name) ------------------------------------
     engine::Ref<engine::SpriteView> iconView;
     engine::Ref<engine::SpriteView> iconCollapsed;
-    engine::Ref<engine::SpriteView> collapseEffect;       // an overlay kept hidden
+    engine::Ref<engine::SpriteView> collapseEffect;        // an overlay kept hidden
     engine::Ref<engine::ParticleEffect> collapseParticles; // played on collapse
     float selectHeightOffset = 0.3f;                       // local units a selected icon is lifted
     int selectSortingOrder = 32767;                        // a selected or moving icon
@@ -64,11 +64,20 @@ public:
     void SetIconCollapsedVisible(bool visible);
     void SetCollapseEffectVisible(bool visible);
 
+    // ---- for the board's group search ----------------------------------------------------------------
+    // The colour index the block joins groups with, or -1 when it is collapsed or gone. Kept in a dense
+    // table by object slot, so a search over a large board need not touch each block's memory.
+    static int GroupKey(const engine::Ref<Block>& block);
+
+    Block();
+    ~Block() override;
+
 protected:
     void OnCreate() override;
 
 private:
     void SetIconSortingOrder(int order);
+    void StoreGroupKey();
 
     engine::Vec3 _iconViewOriginalLocalPosition{0, 0, 0};
     bool _isSelected = false;

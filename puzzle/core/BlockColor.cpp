@@ -11,7 +11,8 @@ const char* BlockColorName(BlockColor color) {
 
 } // namespace Tessary
 
-const std::vector<std::pair<Tessary::BlockColor, const char*>>& engine::EnumNames<Tessary::BlockColor>::Get() {
+const std::vector<std::pair<Tessary::BlockColor, const char*>>&
+engine::EnumNames<Tessary::BlockColor>::Get() {
     using C = Tessary::BlockColor;
     static const std::vector<std::pair<C, const char*>> names = {
         {C::None, "None"},

@@ -14,7 +14,7 @@ namespace Tessary {
 
 class BlockConfig : public engine::DataAssetOf<BlockConfig> {
 public:
-    BlockColor color = BlockColor::None;       // read by the tutorial to find its green and pink blocks
+    BlockColor color = BlockColor::None;        // read by the tutorial to find its green and pink blocks
     std::shared_ptr<engine::Sprite> tileSprite; // a tile (and a tray slot) set up with this config
     std::shared_ptr<engine::Sprite> blockSprite;
     std::shared_ptr<engine::Sprite> collapseBlockSprite;

@@ -75,7 +75,8 @@ std::vector<T*> SearchConnected(int rows, int columns, int startRow, int startCo
         return (padded / w - 1) * static_cast<std::size_t>(columns) + (padded % w - 1);
     };
 
-    std::size_t start = (static_cast<std::size_t>(startRow) + 1) * w + static_cast<std::size_t>(startColumn) + 1;
+    std::size_t start =
+        (static_cast<std::size_t>(startRow) + 1) * w + static_cast<std::size_t>(startColumn) + 1;
     T* first = accept(gridIndex(start));
     if (!first)
         return found;
@@ -276,7 +277,8 @@ void BoardManager::Select(Block* block) {
     if (!block)
         return;
     block->SelectBlock();
-    if (std::none_of(_selectedBlocks.begin(), _selectedBlocks.end(), [&](auto& r) { return r.Get() == block; }))
+    if (std::none_of(_selectedBlocks.begin(), _selectedBlocks.end(),
+                     [&](auto& r) { return r.Get() == block; }))
         _selectedBlocks.emplace_back(block);
 }
 
@@ -374,8 +376,8 @@ void BoardManager::GenerateTiles() {
         engine::Log::Error(engine::Format("[BoardManager] Failed to load level {0}", index));
         if (index != 1) {
             level = LevelData::LoadFromResources(1);
-            engine::Log::Warning(
-                "[BoardManager] Falling back to Level 1 because the requested level data could not be loaded.");
+            engine::Log::Warning("[BoardManager] Falling back to Level 1 because the requested level data "
+                                 "could not be loaded.");
             if (level)
                 index = 1;
         }
@@ -431,8 +433,8 @@ void BoardManager::GenerateTiles() {
         }
 
     FitToScreen();
-    engine::Log::Info(engine::Format("[BoardManager] Created {0} tiles for Level {1} ({2}x{3})", _tiles.size(), index,
-                                     rows, columns));
+    engine::Log::Info(engine::Format("[BoardManager] Created {0} tiles for Level {1} ({2}x{3})",
+                                     _tiles.size(), index, rows, columns));
 }
 
 void BoardManager::GenerateBlocks() {
@@ -446,8 +448,9 @@ void BoardManager::GenerateBlocks() {
     }
     auto placeholderBlueprint = TemplateOr(emptyBlockTemplate, EmptyBlockTemplatePath);
     if (!placeholderBlueprint)
-        engine::Log::Warning("[BoardManager] EmptyBlock prefab not found. Cells with value 0 will have no visual "
-                             "placeholder for blocks.");
+        engine::Log::Warning(
+            "[BoardManager] EmptyBlock prefab not found. Cells with value 0 will have no visual "
+            "placeholder for blocks.");
 
     int rows = _levelData->Rows();
     int columns = _levelData->Columns();
@@ -490,8 +493,8 @@ void BoardManager::GenerateBlocks() {
             _blocks.emplace_back(block);
             _blockGrid->At(r, c) = block;
         }
-    engine::Log::Info(engine::Format("[BoardManager] Created {0} blocks from Shuffle Level ({1}x{2})", _blocks.size(),
-                                     rows, columns));
+    engine::Log::Info(engine::Format("[BoardManager] Created {0} blocks from Shuffle Level ({1}x{2})",
+                                     _blocks.size(), rows, columns));
 }
 
 void BoardManager::EnsureBlockCollider(SceneObject* object) const {
@@ -528,9 +531,10 @@ void BoardManager::FitToBounds() {
 }
 
 engine::Camera* BoardManager::ActiveCamera() const {
-    if (engine::Camera* camera = mainCamera.Get())
-        return camera;
-    return engine::Camera::Main();
+    // Remembered once found: looking the main camera up scans the scene, and this runs every frame.
+    if (!mainCamera)
+        mainCamera = engine::Camera::Main();
+    return mainCamera.Get();
 }
 
 void BoardManager::FitToScreen() {
@@ -686,8 +690,8 @@ void BoardManager::HandleTraySlotTap(TraySlot* slot, bool tutorialActive) {
 void BoardManager::HandleTileTap(Tile* tile, bool tutorialActive) {
     if (tutorialActive && !TutorialView::Instance()->TryHandleTileClick(tile))
         return;
-    engine::Log::Info(engine::Format("[BoardManager] Tile click: ({0},{1}) ColorIndex={2} IsEmpty={3}", tile->Row(),
-                                     tile->Column(), tile->ColorIndex(), tile->IsEmpty()));
+    engine::Log::Info(engine::Format("[BoardManager] Tile click: ({0},{1}) ColorIndex={2} IsEmpty={3}",
+                                     tile->Row(), tile->Column(), tile->ColorIndex(), tile->IsEmpty()));
     if (!tile->IsEmpty() || _selectedBlocks.empty())
         return;
     std::vector<Tile*> tiles = GetConnectedEmptyTilesSameColor(tile->Row(), tile->Column());
@@ -696,9 +700,10 @@ void BoardManager::HandleTileTap(Tile* tile, bool tutorialActive) {
         if (block->ColorIndex() == tile->ColorIndex())
             blocks.push_back(block);
     int n = static_cast<int>(std::min(tiles.size(), blocks.size()));
-    engine::Log::Info(engine::Format("[BoardManager] Tile empty: connectedEmptyTiles={0} selectedSameColor={1} -> "
-                                     "placeCount={2}",
-                                     tiles.size(), blocks.size(), n));
+    engine::Log::Info(
+        engine::Format("[BoardManager] Tile empty: connectedEmptyTiles={0} selectedSameColor={1} -> "
+                       "placeCount={2}",
+                       tiles.size(), blocks.size(), n));
     if (n <= 0)
         return;
     PlaceBlocksToTiles(blocks, tiles, n);
@@ -743,8 +748,8 @@ std::vector<Block*> BoardManager::GetConnectedBlocksOfSameColor(const Block* sta
     int color = start->ColorIndex();
     return SearchConnected<Block>(_blockGrid->Rows(), _blockGrid->Columns(), start->Row(), start->Column(),
                                   [&](std::size_t i) -> Block* {
-                                      Block* b = cells[i].Get();
-                                      return b && !b->IsCollapsed() && b->ColorIndex() == color ? b : nullptr;
+                                      // The key says "not collapsed, this colour" without reading the block.
+                                      return Block::GroupKey(cells[i]) == color ? cells[i].Get() : nullptr;
                                   });
 }
 
@@ -774,8 +779,8 @@ Tile* BoardManager::TryGetTileAtWorldPoint(const Vec2& worldPoint) const {
     int row = ToCellIndex(engine::RoundHalfEven(rowF));
     if (column >= 0 && column < columns && row >= 0 && row < rows)
         return _tileGrid->At(row, column).Get();
-    engine::Log::Info(engine::Format("[BoardManager] Tile hit: out of grid (r={0}, c={1}) grid={2}x{3}", row, column,
-                                     rows, columns));
+    engine::Log::Info(engine::Format("[BoardManager] Tile hit: out of grid (r={0}, c={1}) grid={2}x{3}", row,
+                                     column, rows, columns));
     return nullptr;
 }
 
@@ -796,7 +801,8 @@ void BoardManager::ReparentBlockToBlockRootPreservingWorld(Block* block, Transfo
     block->SetRootScale(1.f);
 }
 
-void BoardManager::PlaceBlocksToTiles(const std::vector<Block*>& blocks, const std::vector<Tile*>& tiles, int n) {
+void BoardManager::PlaceBlocksToTiles(const std::vector<Block*>& blocks, const std::vector<Tile*>& tiles,
+                                      int n) {
     n = std::min({n, static_cast<int>(blocks.size()), static_cast<int>(tiles.size())});
     if (n <= 0 || !_blockGrid)
         return;

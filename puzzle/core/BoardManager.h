@@ -61,16 +61,16 @@ public:
     // ---- authored ------------------------------------------------------------------------------------
     std::shared_ptr<engine::Template> tileTemplate, emptyTileTemplate; // unset: loaded by path
     std::shared_ptr<engine::Template> blockTemplate, emptyBlockTemplate;
-    engine::Ref<engine::Transform> tileRoot;  // unset: child "TileRoot"
-    engine::Ref<engine::Transform> blockRoot; // unset: child "BlockRoot"
-    engine::Ref<engine::Camera> mainCamera;   // unset: the main camera
+    engine::Ref<engine::Transform> tileRoot;        // unset: child "TileRoot"
+    engine::Ref<engine::Transform> blockRoot;       // unset: child "BlockRoot"
+    mutable engine::Ref<engine::Camera> mainCamera; // unset: the main camera, remembered once found
     engine::Ref<TrayManager> trayManager;
     engine::Ref<WandTool> wandTool; // hidden at creation
     // The state gate, the boosters' checks and the win report use this field only; the level index
     // and the config copy fall back to the singleton.
     engine::Ref<GameManager> gameManager;
     engine::Ref<engine::BoxCollider2D> boardBoundsCollider; // the area the board must fit into
-    engine::Ref<engine::Transform> boardRootForZoom;         // explicit zoom root
+    engine::Ref<engine::Transform> boardRootForZoom;        // explicit zoom root
     int boardZoomMinDimension = 18;
     engine::Ref<BoardZoomController> boardZoomController; // unset: found in the scene
     float cellSize = 1.f;
@@ -107,10 +107,10 @@ public:
 
     // ---- the board's state ---------------------------------------------------------------------------
     const LevelData* Level() const { return _levelData ? &*_levelData : nullptr; }
-    Tile* TileAt(int row, int column) const;   // none for a gap or a cell outside the grid
-    Block* BlockAt(int row, int column) const; // the block standing there
-    std::vector<Tile*> Tiles() const;          // creation order
-    std::vector<Block*> Blocks() const;        // creation order, blocks in the tray included
+    Tile* TileAt(int row, int column) const;    // none for a gap or a cell outside the grid
+    Block* BlockAt(int row, int column) const;  // the block standing there
+    std::vector<Tile*> Tiles() const;           // creation order
+    std::vector<Block*> Blocks() const;         // creation order, blocks in the tray included
     std::vector<Block*> SelectedBlocks() const; // selection order
     bool IsMoveToTilesInProgress() const { return _isMoveToTilesInProgress; }
     engine::Vec3 CellCenter(int row, int column) const; // local position under a board root

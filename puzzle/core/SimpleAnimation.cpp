@@ -98,16 +98,16 @@ engine::TaskHandle SimpleAnimation::DelayedCall(engine::Component* owner, float 
     return Start(owner, DelayedCallTask(delay, std::move(callback)));
 }
 
-engine::TaskHandle SimpleAnimation::MoveToLocalPosition(engine::Component* owner, Transform* target, Vec3 fromPos,
-                                                        Vec3 toPos, float duration, SimpleEase ease,
-                                                        Action onComplete) {
+engine::TaskHandle SimpleAnimation::MoveToLocalPosition(engine::Component* owner, Transform* target,
+                                                        Vec3 fromPos, Vec3 toPos, float duration,
+                                                        SimpleEase ease, Action onComplete) {
     return Start(owner, TweenTask<Vec3>(fromPos, toPos, duration, ease, LocalPositionWriter(target),
                                         std::move(onComplete)));
 }
 
-engine::TaskHandle SimpleAnimation::ScaleTransform(engine::Component* owner, Transform* target, Vec3 fromScale,
-                                                   Vec3 toScale, float duration, SimpleEase ease,
-                                                   Action onComplete) {
+engine::TaskHandle SimpleAnimation::ScaleTransform(engine::Component* owner, Transform* target,
+                                                   Vec3 fromScale, Vec3 toScale, float duration,
+                                                   SimpleEase ease, Action onComplete) {
     return Start(owner, TweenTask<Vec3>(fromScale, toScale, duration, ease, LocalScaleWriter(target),
                                         std::move(onComplete)));
 }
@@ -123,8 +123,8 @@ engine::TaskHandle SimpleAnimation::FadeCanvasGroup(engine::Component* owner, en
         return true;
     };
     // Linear is e = p: a fade takes no ease.
-    return Start(owner,
-                 TweenTask<float>(fromAlpha, toAlpha, duration, SimpleEase::Linear, write, std::move(onComplete)));
+    return Start(owner, TweenTask<float>(fromAlpha, toAlpha, duration, SimpleEase::Linear, write,
+                                         std::move(onComplete)));
 }
 
 engine::TaskHandle SimpleAnimation::AnimateValue(engine::Component* owner, float fromValue, float toValue,
@@ -146,8 +146,8 @@ engine::TaskHandle SimpleAnimation::DelayedMoveToLocalPosition(engine::Component
             return t->LocalPosition();
         return std::nullopt;
     };
-    return Start(owner, DelayedTweenTask<Vec3>(delay, read, toPos, duration, ease, LocalPositionWriter(target),
-                                               std::move(onComplete)));
+    return Start(owner, DelayedTweenTask<Vec3>(delay, read, toPos, duration, ease,
+                                               LocalPositionWriter(target), std::move(onComplete)));
 }
 
 engine::TaskHandle SimpleAnimation::DelayedScaleTransform(engine::Component* owner, Transform* target,

@@ -48,12 +48,13 @@ public:
                                              engine::Vec3 fromScale, engine::Vec3 toScale, float duration,
                                              SimpleEase ease, Action onComplete = {});
     // Linear: a fade takes no ease.
-    static engine::TaskHandle FadeCanvasGroup(engine::Component* owner, engine::FadeGroup* group, float fromAlpha,
-                                              float toAlpha, float duration, Action onComplete = {});
+    static engine::TaskHandle FadeCanvasGroup(engine::Component* owner, engine::FadeGroup* group,
+                                              float fromAlpha, float toAlpha, float duration,
+                                              Action onComplete = {});
     // Reports the tweened number rounded half to even (2.5 -> 2) each step; the last report is `toValue`.
     static engine::TaskHandle AnimateValue(engine::Component* owner, float fromValue, float toValue,
-                                           float duration, std::function<void(float)> onUpdate, SimpleEase ease,
-                                           Action onComplete = {});
+                                           float duration, std::function<void(float)> onUpdate,
+                                           SimpleEase ease, Action onComplete = {});
 
     // ---- the delayed tween (board and tray flights) ---------------------------------------------------
     // Waits `delay` seconds (when above 0), then reads the target's current value as the from value, so
@@ -68,12 +69,13 @@ public:
     // ---- the step rule, for components that write their own tweens --------------------------------------
     // `write` returns false when its target is gone: the task then ends without `onComplete`.
     template <class T>
-    static engine::Task TweenTask(T from, T to, float duration, SimpleEase ease, std::function<bool(const T&)> write,
-                                  Action onComplete);
+    static engine::Task TweenTask(T from, T to, float duration, SimpleEase ease,
+                                  std::function<bool(const T&)> write, Action onComplete);
     // `read` gives the from value after the delay, or none when the target is gone.
     template <class T>
-    static engine::Task DelayedTweenTask(float delay, std::function<std::optional<T>()> read, T to, float duration,
-                                         SimpleEase ease, std::function<bool(const T&)> write, Action onComplete);
+    static engine::Task DelayedTweenTask(float delay, std::function<std::optional<T>()> read, T to,
+                                         float duration, SimpleEase ease, std::function<bool(const T&)> write,
+                                         Action onComplete);
 };
 
 // ---- templates ------------------------------------------------------------------------------------------

@@ -11,11 +11,13 @@ std::string SimpleEaseName(SimpleEase ease) {
 
 } // namespace Tessary
 
-const std::vector<std::pair<Tessary::SimpleEase, const char*>>& engine::EnumNames<Tessary::SimpleEase>::Get() {
+const std::vector<std::pair<Tessary::SimpleEase, const char*>>&
+engine::EnumNames<Tessary::SimpleEase>::Get() {
     using E = Tessary::SimpleEase;
     static const std::vector<std::pair<E, const char*>> names = {
-        {E::Linear, "Linear"},       {E::OutQuad, "OutQuad"}, {E::InQuad, "InQuad"}, {E::OutCubic, "OutCubic"},
-        {E::OutBounce, "OutBounce"}, {E::InBack, "InBack"},   {E::OutBack, "OutBack"},
+        {E::Linear, "Linear"},     {E::OutQuad, "OutQuad"},     {E::InQuad, "InQuad"},
+        {E::OutCubic, "OutCubic"}, {E::OutBounce, "OutBounce"}, {E::InBack, "InBack"},
+        {E::OutBack, "OutBack"},
     };
     return names;
 }

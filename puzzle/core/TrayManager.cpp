@@ -86,9 +86,10 @@ void TrayManager::ApplyGameConfig() {
     staggerDelay = config->trayStaggerDelay;
     sortDuration = config->traySortDuration;
     moveEase = config->trayMoveEase;
-    engine::Log::Info(engine::Format("[TrayManager] Config applied: moveToTrayDuration={0}, stagger={1}, sort={2}, "
-                                     "ease={3}",
-                                     moveToTrayDuration, staggerDelay, sortDuration, SimpleEaseName(moveEase)));
+    engine::Log::Info(
+        engine::Format("[TrayManager] Config applied: moveToTrayDuration={0}, stagger={1}, sort={2}, "
+                       "ease={3}",
+                       moveToTrayDuration, staggerDelay, sortDuration, SimpleEaseName(moveEase)));
 }
 
 void TrayManager::Init() {
@@ -148,7 +149,8 @@ void TrayManager::GenerateSlots() {
             CreateSlot(blueprint, row, column);
     UpdateTrayBGHeight();
     UpdateMoreSlotPositionAndVisibility();
-    engine::Log::Info(engine::Format("[TrayManager] Created {0} slots ({1}x{2})", _slots.size(), rows, SlotsPerRow));
+    engine::Log::Info(
+        engine::Format("[TrayManager] Created {0} slots ({1}x{2})", _slots.size(), rows, SlotsPerRow));
 }
 
 void TrayManager::ExpandRowsByOne() {
@@ -314,7 +316,8 @@ std::vector<Block*> TrayManager::GetContiguousBlocksSameColor(const Block* start
     return run;
 }
 
-// ---- taps and views ----------------------------------------------------------------------------------------
+// ---- taps and views
+// ----------------------------------------------------------------------------------------
 
 bool TrayManager::TryHandleMoreSlotClick(const engine::Vec2& worldPoint) {
     engine::Collider2D* collider = moreSlotCollider.Get();
@@ -351,7 +354,8 @@ void TrayManager::OpenShopView() {
         shop->Show();
 }
 
-// ---- sorting -------------------------------------------------------------------------------------------------
+// ---- sorting
+// -------------------------------------------------------------------------------------------------
 
 bool TrayManager::NeedSortTray() const {
     if (_slots.empty())
@@ -411,8 +415,8 @@ void TrayManager::SortTrayBlocksByColor() {
         slot->SetCurrentBlock(block);
         AttachToSlot(block, slot);
         block->SetIconSortingLayer(TraySortingLayerName);
-        SimpleAnimation::DelayedMoveToLocalPosition(this, block->GetTransform(), Vec3(0.f), sortDuration, moveEase,
-                                                    0.f, [] { GameAudio::PlayGemStop(); });
+        SimpleAnimation::DelayedMoveToLocalPosition(this, block->GetTransform(), Vec3(0.f), sortDuration,
+                                                    moveEase, 0.f, [] { GameAudio::PlayGemStop(); });
     }
 }
 

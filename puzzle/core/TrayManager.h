@@ -35,20 +35,20 @@ public:
     static constexpr int MaxRows = 3;
 
     // ---- authored ------------------------------------------------------------------------------------
-    std::shared_ptr<engine::Template> slotTemplate;      // unset: loaded by path
-    engine::Ref<engine::Transform> slotRoot;             // unset: child "SlotRoot"
-    engine::Ref<engine::SpriteView> trayBG;              // unset: the sprite view of child "TrayBG"
-    engine::Ref<engine::Transform> moreSlotTransform;    // the buy-a-row button; unset: child "MoreSlots"
-    engine::Ref<engine::Collider2D> moreSlotCollider;    // unset: the one on moreSlotTransform
-    int rows = 2;                                        // current rows, 1 to 3
-    float cellSize = 1.f;                                // slot spacing
-    float heightPerRow = 1.5f;                           // background height per row
-    float moreSlotYPadding = 0.f;                        // button height above the background's lower edge
-    int moreSlotsBuyPrice = 250;                         // coins per extra row
-    float moveToTrayDuration = 0.25f;                    // copied from GameConfig
-    float staggerDelay = 0.1f;                           // GameConfig.trayStaggerDelay
-    float sortDuration = 0.2f;                           // GameConfig.traySortDuration
-    SimpleEase moveEase = SimpleEase::OutQuad;           // GameConfig.trayMoveEase
+    std::shared_ptr<engine::Template> slotTemplate;   // unset: loaded by path
+    engine::Ref<engine::Transform> slotRoot;          // unset: child "SlotRoot"
+    engine::Ref<engine::SpriteView> trayBG;           // unset: the sprite view of child "TrayBG"
+    engine::Ref<engine::Transform> moreSlotTransform; // the buy-a-row button; unset: child "MoreSlots"
+    engine::Ref<engine::Collider2D> moreSlotCollider; // unset: the one on moreSlotTransform
+    int rows = 2;                                     // current rows, 1 to 3
+    float cellSize = 1.f;                             // slot spacing
+    float heightPerRow = 1.5f;                        // background height per row
+    float moreSlotYPadding = 0.f;                     // button height above the background's lower edge
+    int moreSlotsBuyPrice = 250;                      // coins per extra row
+    float moveToTrayDuration = 0.25f;                 // copied from GameConfig
+    float staggerDelay = 0.1f;                        // GameConfig.trayStaggerDelay
+    float sortDuration = 0.2f;                        // GameConfig.traySortDuration
+    SimpleEase moveEase = SimpleEase::OutQuad;        // GameConfig.trayMoveEase
 
     void Fields(engine::FieldTable& t) override;
 

@@ -2,11 +2,13 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/input/Input.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "puzzle/core/BoardManager.h"
+#include "puzzle/ui/TutorialView.h"
 
 namespace Tessary {
 
@@ -21,6 +23,8 @@ void WandTool::OnCreate() {
         wandCollider = GetComponent<engine::Collider2D>();
     if (!mainCamera)
         mainCamera = engine::Camera::Main();
+    if (!boardManager)
+        boardManager = engine::FindObjectOfType<BoardManager>(true);
     _zDepth = GetTransform()->Position().z;
 }
 
@@ -34,9 +38,15 @@ void WandTool::BeginDrag(const engine::Vec3& worldPoint) {
     if (!FindCamera())
         return;
     engine::Vec3 position = GetTransform()->Position();
-    _dragOffset = worldPoint - position;
+    _dragOffset = engine::Vec3(worldPoint.x, worldPoint.y, 0.f) - position;
     _dragOffset.z = _zDepth - position.z;
     _isDragging = true;
+}
+
+void WandTool::MoveTo(const engine::Vec3& pointerWorld) {
+    engine::Vec3 target = pointerWorld - _dragOffset;
+    target.z = _zDepth - _dragOffset.z;
+    GetTransform()->SetPosition(target);
 }
 
 void WandTool::OnUpdate() {
@@ -49,11 +59,27 @@ void WandTool::OnUpdate() {
     engine::Camera* camera = FindCamera();
     if (!camera)
         return;
-    engine::Vec2 screen = engine::Input::PointerPosition();
-    engine::Vec3 world = camera->ScreenToWorldPoint(engine::Vec3(screen, 0));
-    engine::Vec3 target = world - _dragOffset;
-    target.z = _zDepth - _dragOffset.z;
-    GetTransform()->SetPosition(target);
+    MoveTo(camera->ScreenToWorldPoint(engine::Vec3(engine::Input::PointerPosition(), 0.f)));
+}
+
+void WandTool::OnPointerDown(const engine::PointerEvent& e) {
+    if (_isDragging)
+        return;
+    // The board refuses wand drags during the tutorial; a press straight on the wand must too.
+    if (TutorialView* tutorial = TutorialView::Instance(); tutorial && tutorial->IsTutorialActive())
+        return;
+    BeginDrag(e.worldPosition);
+}
+
+void WandTool::OnPointerDrag(const engine::PointerEvent& e) {
+    if (_isDragging && FindCamera())
+        MoveTo(e.worldPosition);
+}
+
+void WandTool::OnPointerUp(const engine::PointerEvent&) {
+    // Whichever of this and the frame routine sees the release first ends the drag.
+    if (_isDragging)
+        EndDrag();
 }
 
 void WandTool::EndDrag() {

@@ -37,8 +37,9 @@ public:
     void SetSfxVolume(float volume); // clamped; for effects played later
 
     // ---- music -----------------------------------------------------------------------------------------
-    void PlayMusic(const std::shared_ptr<engine::AudioClip>& clip, bool loop); // the same clip playing: nothing
-    void StopMusic();                                                           // also clears the clip
+    void PlayMusic(const std::shared_ptr<engine::AudioClip>& clip,
+                   bool loop); // the same clip playing: nothing
+    void StopMusic();          // also clears the clip
     void PauseMusic();
     void ResumeMusic();
 

@@ -24,8 +24,8 @@ public:
 
     // ---- showing and hiding ----------------------------------------------------------------------------
     virtual void Show() { Show(false); }
-    virtual void Show(bool instant); // cancels a running fade; instant: shown at once
-    virtual void Hide();             // always animated, always from full opacity
+    virtual void Show(bool instant);              // cancels a running fade; instant: shown at once
+    virtual void Hide();                          // always animated, always from full opacity
     bool IsVisible() const { return _isVisible; } // only after a show has finished
 
 protected:

@@ -21,7 +21,7 @@ public:
     BasePopup() { fadeDuration = 0.25f; }
 
     engine::Ref<engine::RectTransform> rootContent; // unset: the popup's own rectangle
-    float scaleDuration = 0.35f;                     // seconds of the grow; the shrink takes 0.7 of it
+    float scaleDuration = 0.35f;                    // seconds of the grow; the shrink takes 0.7 of it
     SimpleEase scaleEase = SimpleEase::OutBounce;
 
     void Fields(engine::FieldTable& t) override;

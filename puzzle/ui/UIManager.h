@@ -17,10 +17,10 @@ class BasePanel;
 class UIManager : public engine::Component {
 public:
     // ---- authored ------------------------------------------------------------------------------------
-    std::vector<ViewEntry> views;       // the first entry for an id wins
-    engine::Ref<BasePanel> coinView;    // the coin counter view
-    bool hideOthersWhenShowing = true;  // Show hides every other registered view first
-    ViewId defaultView = ViewId::Game;  // shown at creation
+    std::vector<ViewEntry> views;      // the first entry for an id wins
+    engine::Ref<BasePanel> coinView;   // the coin counter view
+    bool hideOthersWhenShowing = true; // Show hides every other registered view first
+    ViewId defaultView = ViewId::Game; // shown at creation
     bool showDefaultOnAwake = true;
 
     void Fields(engine::FieldTable& t) override;

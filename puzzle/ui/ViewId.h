@@ -20,9 +20,11 @@ enum class ViewId : std::int32_t {
 template <> struct engine::EnumNames<Tessary::ViewId> {
     static const std::vector<std::pair<Tessary::ViewId, const char*>>& Get() {
         using V = Tessary::ViewId;
-        static const std::vector<std::pair<V, const char*>> names = {
-            {V::Game, "Game"}, {V::GameWin, "GameWin"}, {V::CoinView, "CoinView"},
-            {V::Setting, "Setting"}, {V::Shop, "Shop"}};
+        static const std::vector<std::pair<V, const char*>> names = {{V::Game, "Game"},
+                                                                     {V::GameWin, "GameWin"},
+                                                                     {V::CoinView, "CoinView"},
+                                                                     {V::Setting, "Setting"},
+                                                                     {V::Shop, "Shop"}};
         return names;
     }
 };

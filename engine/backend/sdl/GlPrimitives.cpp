@@ -1,10 +1,9 @@
 #include "engine/backend/sdl/GlPrimitives.h"
 
+#include "engine/backend/sdl/TrueTypeFont.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -27,7 +26,7 @@ unsigned Compile(GLenum type, const char* source, std::string& error) {
     int ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024];
+        char log[1024] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         error = std::string("shader does not compile: ") + log;
         glDeleteShader(shader);
@@ -46,6 +45,9 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
         glDeleteShader(vs);
         return false;
     }
+    if (_id)
+        glDeleteProgram(_id);
+    _uniforms.clear();
     _id = glCreateProgram();
     glAttachShader(_id, vs);
     glAttachShader(_id, fs);
@@ -55,9 +57,11 @@ bool GlProgram::Build(const char* vertex, const char* fragment, std::string& err
     int ok = 0;
     glGetProgramiv(_id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[1024];
+        char log[1024] = {};
         glGetProgramInfoLog(_id, sizeof log, nullptr, log);
         error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(_id);
+        _id = 0;
         return false;
     }
     return true;
@@ -90,6 +94,7 @@ unsigned TextureCache::White() {
         std::uint8_t px[4] = {255, 255, 255, 255};
         glGenTextures(1, &_white);
         glBindTexture(GL_TEXTURE_2D, _white);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -97,26 +102,63 @@ unsigned TextureCache::White() {
     return _white;
 }
 
-unsigned TextureCache::Get(const Texture& texture) {
-    if (texture.pixels.empty() || texture.width <= 0 || texture.height <= 0)
-        return 0;
-    Entry& e = _entries[&texture];
-    if (e.id && e.version == texture.version)
-        return e.id;
-    if (!e.id)
+unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
+    if (!texture)
+        return White();
+    const Texture& t = *texture;
+    auto it = _entries.find(&t);
+    // A live weak reference at this address can only be this very texture.
+    if (it != _entries.end() && !it->second.texture.expired() && it->second.version == t.version &&
+        it->second.smooth == t.smooth)
+        return it->second.id;
+
+    const std::size_t needed = static_cast<std::size_t>(std::max(t.width, 0)) *
+                               static_cast<std::size_t>(std::max(t.height, 0)) * 4;
+    if (t.width <= 0 || t.height <= 0 || t.pixels.size() < needed)
+        return White(); // nothing (or not enough) to upload; never read past the pixels
+    Entry& e = it != _entries.end() ? it->second : _entries[&t];
+    if (e.texture.expired() || !e.id) {
+        if (e.id)
+            glDeleteTextures(1, &e.id); // a texture that died left its GL texture to this address
         glGenTextures(1, &e.id);
+        e.texture = texture;
+    }
+    // Premultiplied, so filtering at transparent edges blends towards transparent, not black.
+    _scratch.resize(needed);
+    const std::uint8_t* src = t.pixels.data();
+    std::uint8_t* dst = _scratch.data();
+    for (std::size_t i = 0; i < needed; i += 4) {
+        unsigned a = src[i + 3];
+        dst[i] = static_cast<std::uint8_t>((src[i] * a + 127) / 255);
+        dst[i + 1] = static_cast<std::uint8_t>((src[i + 1] * a + 127) / 255);
+        dst[i + 2] = static_cast<std::uint8_t>((src[i + 2] * a + 127) / 255);
+        dst[i + 3] = static_cast<std::uint8_t>(a);
+    }
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture.pixels.data());
-    GLint filter = texture.smooth ? GL_LINEAR : GL_NEAREST;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, _scratch.data());
+    GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    e.version = texture.version;
+    e.version = t.version;
+    e.smooth = t.smooth;
     ++_uploads;
+    if (_scratch.capacity() > (8u << 20))
+        std::vector<std::uint8_t>().swap(_scratch); // do not keep a full-screen picture's worth around
     return e.id;
+}
+
+void TextureCache::Collect() {
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->second.texture.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 // ---- quads ---------------------------------------------------------------------------------------------
@@ -127,55 +169,87 @@ const char* QuadVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSlot;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vSlot;
 void main() {
     gl_Position = uViewProjection * vec4(aPos, 1.0);
     vUv = aUv;
-    vColor = aColor;
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vSlot = int(aSlot + 0.5);
 })";
 
-const char* QuadFragmentShader = R"(#version 330 core
+// GLSL 3.30 indexes sampler arrays only with constants, so the texture is picked by a switch.
+std::string SamplerFunction(int textures) {
+    std::string f = "uniform sampler2D uTextures[" + std::to_string(textures) + "];\n"
+                    "vec4 Sample(int slot, vec2 uv) {\n    switch (slot) {\n";
+    for (int i = 1; i < textures; ++i)
+        f += "    case " + std::to_string(i) + ": return texture(uTextures[" + std::to_string(i) + "], uv);\n";
+    f += "    default: return texture(uTextures[0], uv);\n    }\n}\n";
+    return f;
+}
+
+const char* QuadFragmentBody = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTexture;
+flat in int vSlot;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
+    fragColor = Sample(vSlot, vUv) * vColor;
 })";
 
 // A darkened overlay with a soft circular hole (the tutorial's spotlight).
-const char* HoleFragmentShader = R"(#version 330 core
+const char* HoleFragmentBody = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTexture;
+flat in int vSlot;
 uniform vec2 uHoleCenterPx;
 uniform float uRadiusPx;
 uniform float uSoftnessPx;
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTexture, vUv) * vColor;
+    vec4 base = Sample(vSlot, vUv) * vColor;
     float d = distance(gl_FragCoord.xy, uHoleCenterPx);
     float open = 1.0 - smoothstep(uRadiusPx, uRadiusPx + max(uSoftnessPx, 0.001), d);
-    fragColor = vec4(base.rgb, base.a * (1.0 - open));
+    fragColor = base * (1.0 - open);
 })";
-
-constexpr std::size_t MaxQuads = 8192;
 
 } // namespace
 
+QuadBatch::~QuadBatch() {
+    if (_ibo)
+        glDeleteBuffers(1, &_ibo);
+    if (_vbo)
+        glDeleteBuffers(1, &_vbo);
+    if (_vao)
+        glDeleteVertexArrays(1, &_vao);
+}
+
 bool QuadBatch::Init(std::string& error) {
-    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
-        !_hole.Build(QuadVertexShader, HoleFragmentShader, error))
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    _textureLimit = std::clamp(static_cast<int>(units), 1, MaxTextures);
+    const std::string header = "#version 330 core\n" + SamplerFunction(_textureLimit);
+    const std::string normal = header + QuadFragmentBody, hole = header + HoleFragmentBody;
+    if (!_normal.Build(QuadVertexShader, normal.c_str(), error) ||
+        !_hole.Build(QuadVertexShader, hole.c_str(), error))
         return false;
+    std::vector<GLint> units0(static_cast<std::size_t>(_textureLimit));
+    for (int i = 0; i < _textureLimit; ++i)
+        units0[static_cast<std::size_t>(i)] = i;
+    for (const GlProgram* p : {&_normal, &_hole}) {
+        p->Use();
+        glUniform1iv(p->Uniform("uTextures"), _textureLimit, units0.data());
+    }
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * sizeof(QuadVertex)), nullptr,
-                 GL_DYNAMIC_DRAW);
+                 GL_STREAM_DRAW);
     std::vector<std::uint32_t> indices;
     indices.reserve(MaxQuads * 6);
     for (std::uint32_t q = 0; q < MaxQuads; ++q)
@@ -191,32 +265,46 @@ bool QuadBatch::Init(std::string& error) {
                           reinterpret_cast<void*>(5 * sizeof(float)));
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(9 * sizeof(float)));
     glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(3);
     glBindVertexArray(0);
     _vertices.reserve(MaxQuads * 4);
     return true;
 }
 
-void QuadBatch::Begin(const Mat4& viewProjection, Vec2 framebufferSize) {
+void QuadBatch::Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixelScale) {
     Flush();
     _viewProjection = viewProjection;
-    _framebuffer = framebufferSize;
-    _drawCalls = 0;
-    _quads = 0;
+    _framebuffer = screenPixels;
+    _pixelScale = pixelScale;
 }
 
 void QuadBatch::Add(unsigned texture, const QuadVertex (&corners)[4], Material material,
                     const HoleParams& hole) {
-    bool sameHole = material != Material::Hole ||
-                    (hole.centerNorm == _holeParams.centerNorm && hole.radiusPx == _holeParams.radiusPx &&
-                     hole.softnessPx == _holeParams.softnessPx);
-    if (!_vertices.empty() &&
-        (texture != _texture || material != _material || !sameHole || _vertices.size() + 4 > MaxQuads * 4))
+    if (!_vertices.empty() && (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
+                               _vertices.size() + 4 > MaxQuads * 4))
         Flush();
-    _texture = texture;
     _material = material;
-    _holeParams = hole;
+    if (material == Material::Hole)
+        _holeParams = hole;
+    int slot = -1;
+    for (int i = 0; i < _textureCount; ++i)
+        if (_textures[i] == texture) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        if (_textureCount == _textureLimit)
+            Flush();
+        slot = _textureCount++;
+        _textures[slot] = texture;
+    }
+    const auto at = _vertices.size();
     _vertices.insert(_vertices.end(), std::begin(corners), std::end(corners));
+    for (std::size_t i = at; i < at + 4; ++i)
+        _vertices[i].slot = static_cast<float>(slot);
     ++_quads;
 }
 
@@ -230,108 +318,81 @@ void QuadBatch::Flush() {
     if (_material == Material::Hole) {
         glUniform2f(program.Uniform("uHoleCenterPx"), _holeParams.centerNorm.x * _framebuffer.x,
                     _holeParams.centerNorm.y * _framebuffer.y);
-        glUniform1f(program.Uniform("uRadiusPx"), _holeParams.radiusPx);
-        glUniform1f(program.Uniform("uSoftnessPx"), _holeParams.softnessPx);
+        glUniform1f(program.Uniform("uRadiusPx"), _holeParams.radiusPx * _pixelScale);
+        glUniform1f(program.Uniform("uSoftnessPx"), _holeParams.softnessPx * _pixelScale);
+    }
+    for (int i = 0; i < _textureCount; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, _textures[i]);
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _texture);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex)),
-                    _vertices.data());
+    // A fresh store for every draw, so the driver never waits for the previous draw to finish with it.
+    const auto bytes = static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * sizeof(QuadVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _vertices.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++_drawCalls;
     _vertices.clear();
+    _textureCount = 0;
 }
 
 // ---- glyphs --------------------------------------------------------------------------------------------
 
-std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
-    std::vector<std::uint32_t> out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + static_cast<std::size_t>(len) > n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = s[i + static_cast<std::size_t>(k)];
-            if ((cc >> 6) != 2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
+namespace {
+constexpr int WhiteBlock = 2; // the atlas's solid white corner, in pixels
+constexpr int Padding = 1;    // clear pixels around each glyph, so filtering never reaches a neighbour
+} // namespace
+
+GlyphAtlas::GlyphAtlas(std::shared_ptr<TrueTypeFont> font, int size)
+    : _font(std::move(font)), _size(std::max(size, 64)) {}
 
 GlyphAtlas::~GlyphAtlas() {
-    for (auto& [_, f] : _fonts)
-        TTF_CloseFont(f);
     if (_texture)
         glDeleteTextures(1, &_texture);
-    if (TTF_WasInit())
-        TTF_Quit();
 }
 
-bool GlyphAtlas::Open(const std::string& fontFile, std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("the font system cannot start: ") + TTF_GetError();
+bool GlyphAtlas::Init(std::string& error) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0)
+        _size = std::min(_size, static_cast<int>(maxSize));
+    glGenTextures(1, &_texture);
+    if (!_texture) {
+        error = "the glyph atlas texture cannot be made";
         return false;
     }
-    _file = fontFile;
-    glGenTextures(1, &_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(_size) * static_cast<std::size_t>(_size) * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // A solid white corner, so boxes and plain quads can share the atlas.
-    std::uint8_t white[16];
-    std::fill(std::begin(white), std::end(white), 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    _shelfX = 4;
-    if (!FontFor(32)) {
-        error = "the font " + fontFile + " cannot be opened: " + TTF_GetError();
-        return false;
-    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    StartOver();
     return true;
 }
 
-TTF_Font* GlyphAtlas::FontFor(int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 4, 256);
-    auto it = _fonts.find(pixelSize);
-    if (it != _fonts.end())
-        return it->second;
-    TTF_Font* f = _file.empty() ? nullptr : TTF_OpenFont(_file.c_str(), pixelSize);
-    _fonts[pixelSize] = f;
-    return f;
+void GlyphAtlas::StartOver() {
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(_size) * static_cast<std::size_t>(_size) * 4, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    std::uint8_t white[WhiteBlock * WhiteBlock * 4];
+    std::fill(std::begin(white), std::end(white), 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    _glyphs.clear();
+    _shelfX = WhiteBlock + Padding;
+    _shelfY = 0;
+    _shelfHeight = WhiteBlock;
+    ++_generation;
 }
 
-int GlyphAtlas::LineHeight(int pixelSize) {
-    TTF_Font* f = FontFor(pixelSize);
-    return f ? TTF_FontLineSkip(f) : pixelSize;
-}
-
-int GlyphAtlas::Ascent(int pixelSize) {
-    TTF_Font* f = FontFor(pixelSize);
-    return f ? TTF_FontAscent(f) : pixelSize * 4 / 5;
+Vec2 GlyphAtlas::WhiteUv() const {
+    // The centre of the white block: every filtered sample there is white.
+    float at = static_cast<float>(WhiteBlock) * 0.5f / static_cast<float>(_size);
+    return {at, at};
 }
 
 bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
@@ -339,62 +400,73 @@ bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
         return false;
     if (_shelfX + w > _size) {
         _shelfX = 0;
-        _shelfY += _shelfHeight + 1;
+        _shelfY += _shelfHeight;
         _shelfHeight = 0;
     }
     if (_shelfY + h > _size)
-        return false; // full: the caller draws a box
+        return false;
     x = _shelfX;
     y = _shelfY;
-    _shelfX += w + 1;
+    _shelfX += w;
     _shelfHeight = std::max(_shelfHeight, h);
     return true;
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Get(std::uint32_t codePoint, int pixelSize) {
-    auto key = std::make_pair(codePoint, pixelSize);
-    auto it = _glyphs.find(key);
-    if (it != _glyphs.end())
+GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, TrueTypeFont::MinPixelSize, TrueTypeFont::MaxPixelSize);
+    const std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(codePoint);
+    if (auto it = _glyphs.find(key); it != _glyphs.end())
         return it->second;
+
     Glyph g;
-    TTF_Font* f = FontFor(pixelSize);
-    g.advance = pixelSize / 2;
-    if (!f || !TTF_GlyphIsProvided32(f, codePoint)) {
-        g.missing = codePoint != ' ' && codePoint != '\n';
-        g.advance = codePoint == ' ' ? pixelSize / 3 : pixelSize * 3 / 5;
-        g.u0 = g.v0 = 0;
-        g.u1 = g.v1 = 1.f / static_cast<float>(_size);
+    TrueTypeFont::Bitmap bitmap;
+    if (!_font || !_font->Rasterise(codePoint, pixelSize, bitmap)) {
+        g.missing = true;
         return _glyphs.emplace(key, g).first->second;
     }
-    int minx, maxx, miny, maxy, advance;
-    if (TTF_GlyphMetrics32(f, codePoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
-        g.advance = advance;
-    SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codePoint, SDL_Color{255, 255, 255, 255});
-    if (s) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(s);
-        int x = 0, y = 0;
-        if (rgba && Place(rgba->w, rgba->h, x, y)) {
-            glBindTexture(GL_TEXTURE_2D, _texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE,
-                            rgba->pixels);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            g.width = rgba->w;
-            g.height = rgba->h;
-            float inv = 1.f / static_cast<float>(_size);
-            g.u0 = static_cast<float>(x) * inv;
-            g.v0 = static_cast<float>(y) * inv;
-            g.u1 = static_cast<float>(x + rgba->w) * inv;
-            g.v1 = static_cast<float>(y + rgba->h) * inv;
-            ++_rasterised;
-        } else {
-            g.missing = true;
-        }
-        if (rgba)
-            SDL_FreeSurface(rgba);
+    if (bitmap.width == 0 || bitmap.height == 0) {
+        g.blank = true;
+        return _glyphs.emplace(key, g).first->second;
     }
+    const int w = bitmap.width + 2 * Padding, h = bitmap.height + 2 * Padding;
+    int x = 0, y = 0;
+    if (!Place(w, h, x, y)) {
+        if (w > _size || h > _size) {
+            g.missing = true; // can never fit; a box says something is there
+            return _glyphs.emplace(key, g).first->second;
+        }
+        // Full: start over. Text drawn from the old contents notices the new generation.
+        Log::Info("The glyph atlas is full; it starts over.");
+        StartOver();
+        if (!Place(w, h, x, y)) {
+            g.missing = true;
+            return _glyphs.emplace(key, g).first->second;
+        }
+    }
+    // White, premultiplied: every channel is the coverage.
+    _scratch.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    for (int row = 0; row < bitmap.height; ++row)
+        for (int col = 0; col < bitmap.width; ++col) {
+            std::uint8_t a = bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) +
+                                          static_cast<std::size_t>(col)];
+            std::size_t at = (static_cast<std::size_t>(row + Padding) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(col + Padding)) *
+                             4;
+            std::fill_n(&_scratch[at], 4, a);
+        }
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, _scratch.data());
+    const float inv = 1.f / static_cast<float>(_size);
+    g.width = w;
+    g.height = h;
+    g.left = bitmap.left - Padding;
+    g.top = bitmap.top + Padding;
+    g.u0 = static_cast<float>(x) * inv;
+    g.v0 = static_cast<float>(y) * inv;
+    g.u1 = static_cast<float>(x + w) * inv;
+    g.v1 = static_cast<float>(y + h) * inv;
+    ++_rasterised;
     return _glyphs.emplace(key, g).first->second;
 }
 

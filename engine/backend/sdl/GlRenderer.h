@@ -1,27 +1,73 @@
-// engine::GlRenderer — draws the scene model with OpenGL 3.3 core: cameras in depth order, then the
-// interface canvases in sorting order.
+// engine::GlRenderer — draws the scene model with OpenGL 3.3 core.
+//
+// One frame: every enabled camera in depth order clears (its colour, or only depth), draws the meshes
+// lit by the main directional light with the depth test on, then the sprites and particles in
+// DrawList order, alpha-blended. Then the interface canvases in their order: camera and world
+// canvases through their camera, overlays last in logical screen pixels stretched over the
+// framebuffer. Sprites, particles and interface quads are batched by texture; text comes from glyph
+// atlases and is laid out by TextLabel::Layout() with the real font's metrics (installed here).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+class FontLibrary;
+class GlMeshDrawer;
+class GlTextDrawer;
+class QuadBatch;
+class TextureCache;
+class Texture;
+
 class GlRenderer {
 public:
+    struct FrameStats {
+        std::size_t drawCalls = 0;   // quads and meshes
+        std::size_t quads = 0;       // sprites, particles, interface rectangles and glyphs
+        std::size_t cameras = 0;     // cameras drawn
+        std::size_t textRebuilt = 0; // labels laid out into glyph quads this frame
+    };
+
     GlRenderer();
     ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Needs the GL context current. Installs the real font metrics for text layout.
     bool Init(std::string& error);
     // Draws one frame into the current framebuffer of the given pixel size.
     void DrawFrame(int width, int height);
+    void Finish(); // waits for the GPU (benchmarks keep its time out of DrawFrame's)
+
+    // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
     void KeepLastFrame(int width, int height);
     bool SaveLastFrame(const std::string& file) const;
+    std::shared_ptr<Texture> LastFrame() const; // rows from the top, opaque; null before KeepLastFrame
+
+    // ---- counters ------------------------------------------------------------------------------------
+    const FrameStats& LastFrameStats() const { return _stats; }
+    std::size_t GlyphsRasterised() const; // since creation
+    std::size_t TextureUploads() const;   // since creation
 
 private:
+    void DrawCameras(int width, int height);
+    void DrawInterface(int width, int height);
+
+    std::shared_ptr<FontLibrary> _fonts;
+    std::unique_ptr<TextureCache> _textures;
+    std::unique_ptr<QuadBatch> _quads;
+    std::unique_ptr<GlMeshDrawer> _meshes;
+    std::unique_ptr<GlTextDrawer> _text;
+    std::shared_ptr<Texture> _dot; // the particles' round dot
     std::vector<std::uint8_t> _lastFrame;
     int _lastWidth = 0, _lastHeight = 0;
+    FrameStats _stats;
+    std::uint64_t _frames = 0;
+    bool _providesMetrics = false;
 };
 
 } // namespace engine

@@ -1,8 +1,12 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Texture.h"
 
@@ -59,6 +63,10 @@ void SdlBackend::Register() {
 SdlBackend::SdlBackend(const AppOptions& options) : _options(options) {}
 
 SdlBackend::~SdlBackend() {
+    // Reverse order of Init: sound, drawing (while its context still exists), context, window.
+    if (_audio && AudioBackend::Current() == _audio.get())
+        AudioBackend::Install(nullptr);
+    _audio.reset();
     _renderer.reset();
     if (_glContext)
         SDL_GL_DeleteContext(_glContext);
@@ -119,6 +127,13 @@ bool SdlBackend::Init(std::string& error) {
     _renderer = std::make_unique<GlRenderer>();
     if (!_renderer->Init(error))
         return false;
+    // Sound is a bonus: a machine without an audio device still plays, silently.
+    std::string audioError;
+    _audio = MixerAudio::Open(audioError);
+    if (_audio)
+        AudioBackend::Install(_audio);
+    else
+        Log::Warning("The audio device cannot be opened (" + audioError + "); the game runs without sound.");
     Application::UrlOpener() = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0)
             Log::Warning("The web address cannot be opened: " + url);
@@ -129,6 +144,8 @@ bool SdlBackend::Init(std::string& error) {
 }
 
 void SdlBackend::PollInput() {
+    if (_audio)
+        _audio->Poll();
     int ww = 1, wh = 1;
     SDL_GetWindowSize(_window, &ww, &wh);
     // Window pixels to logical screen pixels with the origin at the bottom left.
@@ -136,6 +153,9 @@ void SdlBackend::PollInput() {
         return Vec2(x / static_cast<float>(ww) * static_cast<float>(_logicalWidth),
                     (1.f - y / static_cast<float>(wh)) * static_cast<float>(_logicalHeight));
     };
+    // An input script plays along with the real devices (scripted screenshots of the window).
+    if (App* app = App::Current(); app && app->Script())
+        app->Script()->Apply(Time::FrameCount() + 1, static_cast<float>(Screen::Height()));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

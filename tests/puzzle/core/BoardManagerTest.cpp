@@ -75,8 +75,8 @@ TEST_F(Board, ATileTapWithFiveSelectedAndThreeEmptyTilesMovesTheFirstThreeInOrde
 
     TapTile(0, 0);
     EXPECT_TRUE(app.Log().Contains("[BoardManager] Tile click: (0,0) ColorIndex=1 IsEmpty=True"));
-    EXPECT_TRUE(
-        app.Log().Contains("[BoardManager] Tile empty: connectedEmptyTiles=3 selectedSameColor=5 -> placeCount=3"));
+    EXPECT_TRUE(app.Log().Contains(
+        "[BoardManager] Tile empty: connectedEmptyTiles=3 selectedSameColor=5 -> placeCount=3"));
     EXPECT_TRUE(app.Log().Contains("[BoardManager] Placed 3 block(s) to tiles."));
     // The grids change at once, before any motion.
     EXPECT_EQ(board->BlockAt(0, 0), selected[0]);
@@ -105,8 +105,8 @@ TEST_F(Board, TileTapsWithNothingSelectedOrNoBlockOfTheirColourMoveNothing) {
 
     TapBlock(0, 1);
     TapTile(0, 2);
-    EXPECT_TRUE(
-        app.Log().Contains("[BoardManager] Tile empty: connectedEmptyTiles=1 selectedSameColor=0 -> placeCount=0"));
+    EXPECT_TRUE(app.Log().Contains(
+        "[BoardManager] Tile empty: connectedEmptyTiles=1 selectedSameColor=0 -> placeCount=0"));
     EXPECT_FALSE(board->IsMoveToTilesInProgress());
     EXPECT_EQ(board->BlockAt(0, 1)->Column(), 1);
 }
@@ -186,7 +186,8 @@ TEST_F(Board, ShortcutsAndTapsDoNothingWhilePaused) {
 // ---- the tutorial's gates and the zoom controller's deferred press --------------------------------------
 
 TEST_F(Board, AnActiveTutorialLetsOnlyTheTapOfItsStepThrough) {
-    Load(902, "", "", R"({"name": "Tutorial", "components": [{"type": "TutorialView", "onlyRunOnLevelOne": false,
+    Load(902, "", "",
+         R"({"name": "Tutorial", "components": [{"type": "TutorialView", "onlyRunOnLevelOne": false,
                           "tutorialGreenColorIndex": 1}]})");
     TutorialView* tutorial = TutorialView::Instance();
     ASSERT_NE(tutorial, nullptr);
@@ -202,7 +203,8 @@ TEST_F(Board, AnActiveTutorialLetsOnlyTheTapOfItsStepThrough) {
 }
 
 TEST_F(Board, InZoomModeAPressWaitsForItsReleaseAndADragOfMoreThanSixPixelsIsAPan) {
-    Load(902, "", "", R"({"name": "Zoom", "components": [{"type": "BoardZoomController", "boardManager": "Board"}]})");
+    Load(902, "", "",
+         R"({"name": "Zoom", "components": [{"type": "BoardZoomController", "boardManager": "Board"}]})");
     auto* zoom = engine::FindObjectOfType<BoardZoomController>();
     ASSERT_NE(zoom, nullptr);
     zoom->SetZoomMultiplier(2.f);

@@ -24,7 +24,8 @@ TEST(GameScene, TheFirstLevelIsPlayedToTheWinByItsInputScript) {
     TestApp app{engine::AppOptions{.inputFile = TESSARY_TESTS_DIR "/fixtures/puzzle/level1_win.txt"}};
     ASSERT_TRUE(app.LoadShippedScene("GameScene"));
     ASSERT_TRUE(app.StepUntil([&] { return app.Log().Contains("[GameManager] Level complete!"); }, 600))
-        << "log:\n" << ::testing::PrintToString(app.Log().Lines());
+        << "log:\n"
+        << ::testing::PrintToString(app.Log().Lines());
     GameManager* gm = GameManager::Instance();
     EXPECT_EQ(gm->CurrentState(), GameManager::State::LEVEL_COMPLETE);
     EXPECT_EQ(gm->CurrentCoin(), 50); // a tray row bought for 250
@@ -35,4 +36,3 @@ TEST(GameScene, TheFirstLevelIsPlayedToTheWinByItsInputScript) {
     for (const auto& entry : app.Log().Entries()) // the scene, its templates and configs load cleanly
         EXPECT_EQ(entry.level, engine::LogLevel::Info) << entry.line;
 }
-

@@ -48,10 +48,14 @@ const std::vector<ParseCase>& ParseCases() {
          Matrix(2, 2, {1, 2, 2, 1}), Matrix(2, 2, {2, 1, 1, 2})},
         {"BadCellsReadAsZeroOrClamp", "abc -4 35 +7 0 -0 + 5x 99999999999999999999",
          Matrix(1, 9, {0, 0, 21, 7, 0, 0, 0, 0, 21}), Matrix(1, 9, {0, 0, 21, 7, 0, 0, 0, 0, 21})},
-        {"UnicodeSpacesTrimLikeAnyOther", "\xC2\xA0" "1 2\xE3\x80\x80\n---\n2 1", Matrix(1, 2, {1, 2}),
-         Matrix(1, 2, {2, 1})},
-        {"ByteOrderMarkIsNotPartOfTheFirstCell", "\xEF\xBB\xBF" "4 5\n---\n5 4", Matrix(1, 2, {4, 5}),
-         Matrix(1, 2, {5, 4})},
+        {"UnicodeSpacesTrimLikeAnyOther",
+         "\xC2\xA0"
+         "1 2\xE3\x80\x80\n---\n2 1",
+         Matrix(1, 2, {1, 2}), Matrix(1, 2, {2, 1})},
+        {"ByteOrderMarkIsNotPartOfTheFirstCell",
+         "\xEF\xBB\xBF"
+         "4 5\n---\n5 4",
+         Matrix(1, 2, {4, 5}), Matrix(1, 2, {5, 4})},
     };
     return cases;
 }

@@ -58,9 +58,10 @@ struct PuzzleScene : ::testing::Test {
     // its first frame (the game manager's start builds board and tray).
     void Load(int levelIndex, const std::string& gameManagerFields = "", const std::string& uiFields = "",
               const std::string& uiChildren = "") {
-        LoadWith(engine::Format(R"(, "testMode": true, "testLevelIndex": {0}, "defaultCoin": 300)", levelIndex) +
-                     gameManagerFields,
-                 uiFields, uiChildren);
+        LoadWith(
+            engine::Format(R"(, "testMode": true, "testLevelIndex": {0}, "defaultCoin": 300)", levelIndex) +
+                gameManagerFields,
+            uiFields, uiChildren);
     }
     void LoadWith(const std::string& gameManagerFields, const std::string& uiFields = "",
                   const std::string& uiChildren = "") {
@@ -77,7 +78,9 @@ struct PuzzleScene : ::testing::Test {
         EXPECT_NE(tile, nullptr) << row << "," << column;
         return tile ? tile->GetTransform()->Position() : engine::Vec3(0);
     }
-    engine::Vec3 SlotWorld(int index) { return tray->Slots().at(static_cast<std::size_t>(index))->GetTransform()->Position(); }
+    engine::Vec3 SlotWorld(int index) {
+        return tray->Slots().at(static_cast<std::size_t>(index))->GetTransform()->Position();
+    }
 
     // A press and its release, then one more frame.
     void TapAt(const engine::Vec3& world) {

@@ -50,11 +50,16 @@ TEST(SimpleEaseCurves, KnownPoints) {
         float expected;
     };
     const Case cases[] = {
-        {SimpleEase::OutQuad, 0.5f, 0.75f},         {SimpleEase::InQuad, 0.5f, 0.25f},
-        {SimpleEase::OutCubic, 0.5f, 0.875f},       {SimpleEase::OutBounce, 0.f, 0.f},
-        {SimpleEase::OutBounce, 0.54545456f, 0.75f}, {SimpleEase::OutBounce, 0.8181818f, 0.9375f},
-        {SimpleEase::OutBounce, 1.f, 1.f},          {SimpleEase::OutBack, 0.5f, 1.0876975f},
-        {SimpleEase::OutBack, 1.f, 1.f},            {SimpleEase::InBack, 0.f, 0.f},
+        {SimpleEase::OutQuad, 0.5f, 0.75f},
+        {SimpleEase::InQuad, 0.5f, 0.25f},
+        {SimpleEase::OutCubic, 0.5f, 0.875f},
+        {SimpleEase::OutBounce, 0.f, 0.f},
+        {SimpleEase::OutBounce, 0.54545456f, 0.75f},
+        {SimpleEase::OutBounce, 0.8181818f, 0.9375f},
+        {SimpleEase::OutBounce, 1.f, 1.f},
+        {SimpleEase::OutBack, 0.5f, 1.0876975f},
+        {SimpleEase::OutBack, 1.f, 1.f},
+        {SimpleEase::InBack, 0.f, 0.f},
         {SimpleEase::InBack, 1.f, 1.f},
     };
     for (const Case& c : cases)
@@ -72,7 +77,8 @@ TEST_F(TweenFixture, ADurationOfZeroFinishesBeforeTheStartingCallReturns) {
     EXPECT_EQ(target->LocalPosition(), Vec3(3, 4, 5));
 
     done = false;
-    SimpleAnimation::ScaleTransform(host, target, Vec3(1), Vec3(2), -1.f, SimpleEase::Linear, [&] { done = true; });
+    SimpleAnimation::ScaleTransform(host, target, Vec3(1), Vec3(2), -1.f, SimpleEase::Linear,
+                                    [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(target->LocalScale(), Vec3(2));
 }
@@ -100,7 +106,8 @@ TEST_F(TweenFixture, OvershootingEasesNeverCarryAMovePastItsEnds) {
         EXPECT_LE(x, 10.f);
     EXPECT_EQ(outBack.back(), 10.f);
 
-    SimpleAnimation::MoveToLocalPosition(host, target, Vec3(5, 0, 0), Vec3(10, 0, 0), 1.f, SimpleEase::InBack);
+    SimpleAnimation::MoveToLocalPosition(host, target, Vec3(5, 0, 0), Vec3(10, 0, 0), 1.f,
+                                         SimpleEase::InBack);
     for (int i = 0; i < 4; ++i) {
         inBack.push_back(target->LocalPosition().x);
         app.Step();
@@ -137,12 +144,13 @@ TEST_F(TweenFixture, AnimateValueReportsWholeNumbersEndsOnTheTargetThenCompletes
 TEST(SimpleAnimationValues, AnimateValueRoundsHalvesToEven) {
     // Steps of 0.125 s make every in-between value exact: 0.5, 1.5, 2.5 and 3.5 are true halves.
     TestApp app{AppOptions{.dt = 0.125}};
-    app.LoadScene("Halves", R"({"objects": [{"name": "Host", "components": [{"type": "PuzzleTweenHost"}]}]})");
+    app.LoadScene("Halves",
+                  R"({"objects": [{"name": "Host", "components": [{"type": "PuzzleTweenHost"}]}]})");
     auto* host = app.Find("Host")->GetComponent<TweenHost>();
     app.Step();
     std::vector<float> reports;
-    SimpleAnimation::AnimateValue(host, 0.f, 4.f, 1.f, [&](float v) { reports.push_back(v); },
-                                  SimpleEase::Linear);
+    SimpleAnimation::AnimateValue(
+        host, 0.f, 4.f, 1.f, [&](float v) { reports.push_back(v); }, SimpleEase::Linear);
     app.Step(10);
     EXPECT_EQ(reports, (std::vector<float>{0, 1, 2, 2, 2, 3, 4, 4, 4}));
 }
@@ -153,7 +161,8 @@ TEST_F(TweenFixture, ADelayedTweenReadsItsFromValueWhenTheDelayEnds) {
     bool done = false;
     SimpleAnimation::DelayedMoveToLocalPosition(host, target, Vec3(3, 0, 0), 0.2f, SimpleEase::Linear, 0.25f,
                                                 [&] { done = true; });
-    SimpleAnimation::MoveToLocalPosition(host, target, Vec3(1, 0, 0), Vec3(2, 0, 0), 0.2f, SimpleEase::Linear);
+    SimpleAnimation::MoveToLocalPosition(host, target, Vec3(1, 0, 0), Vec3(2, 0, 0), 0.2f,
+                                         SimpleEase::Linear);
     app.Step(2); // 0.2 s: the other tween has landed at 2, the delay still runs
     EXPECT_FLOAT_EQ(target->LocalPosition().x, 2.f);
     app.Step(); // 0.3 s: the delay ends; from = 2, first step p = 0.5

@@ -120,12 +120,9 @@ TEST_F(Tray, ReSortsOnlyWhenNotPackedLeftOrAColourIsSplit) {
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{3, 3, 0, 5}, true, {3, 3, 5}},
-        {{3, 5, 3}, true, {3, 3, 5}},
-        {{5, 5, 3}, false, {5, 5, 3}},
-        {{0, 3}, true, {3}},
-        {{3, 0, 0}, false, {3}},
-        {{}, false, {}},
+        {{3, 3, 0, 5}, true, {3, 3, 5}}, {{3, 5, 3}, true, {3, 3, 5}},
+        {{5, 5, 3}, false, {5, 5, 3}},   {{0, 3}, true, {3}},
+        {{3, 0, 0}, false, {3}},         {{}, false, {}},
     };
     for (const Case& c : cases) {
         tray->GenerateSlots();

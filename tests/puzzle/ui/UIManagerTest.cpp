@@ -48,10 +48,12 @@ struct Views : ::testing::Test {
              "children": [{"name": "Content", "rect": {}}]},
             {"name": "Bare", "components": [{"type": "PuzzleProbePopup"}]}]},
           {"name": "UI", "components": [{"type": "UIManager", )" +
-                                     managerFields + R"(}]}]})");
+                                   managerFields + R"(}]}]})");
         app.Step();
     }
-    template <class T> T* View(const char* name) { return app.Find(std::string("Canvas/") + name)->GetComponent<T>(); }
+    template <class T> T* View(const char* name) {
+        return app.Find(std::string("Canvas/") + name)->GetComponent<T>();
+    }
     float Alpha(const char* name) {
         return app.Find(std::string("Canvas/") + name)->GetComponent<engine::FadeGroup>()->Alpha();
     }

@@ -1,0 +1,173 @@
+// Desktop drawing: the CPU cost of a busy frame (5,000 sprites, 300 interface elements of which 100 are
+// text), whether unchanged text is ever rasterised again, and a 1080 x 1920 screenshot.
+//
+// These open a real window, so they need a display: run them under a virtual one, e.g.
+//   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/tessary_bench --benchmark_filter=Render
+// Without a display they are skipped with a message.
+#include "engine/app/App.h"
+#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/World.h"
+#include "engine/data/SceneCatalog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const BlockColours[] = {"Blue",   "Brown",  "Cyan",      "DarkBlue",  "Green",  "LightGreen",
+                                    "LightPink", "LightYellow", "Orange", "Pink", "Purple", "PurpleRed",
+                                    "Red",    "White",  "Yellow",    "DarkBrown", "DarkGreen", "Black",
+                                    "LightOrange", "Gray", "Teal"};
+const char* const Pictures[] = {"Images/UI/Button_Green", "Images/UI/Button_Blue", "Images/UI/Coin",
+                                "Images/UI/Star", "Images/UI/Badge", "Images/UI/Lock"};
+const char* const Texts[] = {"金币 Coins", "下一关 Next level", "设置", "Settings", "你好，世界",
+                             "Hello, world", "再来一次", "Tap to start"};
+
+// 5,000 block sprites of 21 pictures in scattered order on one layer (so drawing order interleaves the
+// pictures, the hard case for batching), and an overlay of 200 images and 100 wrapped labels.
+std::string BusyScene() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-5.2f, 5.2f), y(-9.4f, 9.4f);
+    std::string json = R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "orthographicSize": 9.6}]})";
+    for (int i = 0; i < 5000; ++i)
+        json += ",\n{\"name\": \"S" + std::to_string(i) + "\", \"transform\": {\"position\": [" +
+                std::to_string(x(random)) + ", " + std::to_string(y(random)) +
+                ", 0], \"scale\": [0.5, 0.5, 1]}, \"components\": [{\"type\": \"SpriteView\", \"sprite\": "
+                "\"Images/Blocks/Block_" +
+                BlockColours[random() % 21] + "\"}]}";
+    json += R"(,
+      {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920]}],
+       "children": [)";
+    for (int i = 0; i < 300; ++i) {
+        std::string pos = "[" + std::to_string(static_cast<int>(x(random) * 90)) + ", " +
+                          std::to_string(static_cast<int>(y(random) * 90)) + "]";
+        if (i > 0)
+            json += ",";
+        if (i % 3 == 2)
+            json += "{\"name\": \"T" + std::to_string(i) + "\", \"rect\": {\"anchoredPosition\": " + pos +
+                    ", \"sizeDelta\": [260, 90]}, \"components\": [{\"type\": \"TextLabel\", \"text\": \"" +
+                    Texts[i % 8] + "\", \"fontSize\": " + std::to_string(26 + i % 4 * 4) +
+                    ", \"alignment\": \"MiddleCenter\", \"outline\": " + (i % 2 ? "true" : "false") + "}]}";
+        else
+            json += "{\"name\": \"I" + std::to_string(i) + "\", \"rect\": {\"anchoredPosition\": " + pos +
+                    ", \"sizeDelta\": [160, 80]}, \"components\": [{\"type\": \"Image\", \"sprite\": \"" +
+                    Pictures[i % 6] + "\"}]}";
+    }
+    json += "]}]}";
+    return json;
+}
+
+// A real window for one benchmark, with the busy scene loaded and drawn once.
+struct Window {
+    std::unique_ptr<App> app;
+    GlRenderer* renderer = nullptr;
+    std::string error;
+    fs::path dir;
+
+    Window() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            error = "no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"";
+            return;
+        }
+        dir = fs::temp_directory_path() / ("tessary-render-bench-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        SdlBackend::Register();
+        AppOptions o;
+        o.headless = false;
+        o.quietConsole = true;
+        o.dataDir = dir.string();
+        o.screenshot = (dir / "unused.png").string(); // a full-size window without vsync
+        app = std::make_unique<App>(o);
+        if (!app->Init(error)) {
+            error = "the window does not open: " + error;
+            return;
+        }
+        SceneCatalog::Register("RenderBench", BusyScene());
+        World::Get().LoadSceneNow("RenderBench");
+        app->Step(); // lays out, uploads the pictures and rasterises the glyphs
+        app->Step();
+        renderer = static_cast<SdlBackend*>(app->GetBackend())->Renderer();
+        renderer->Finish();
+    }
+    ~Window() {
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
+// The CPU time of DrawFrame for the busy frame (goal: under 4 ms). The GPU's own time is kept out:
+// the frame is finished outside the timing.
+static void BM_RenderBusyFrame(benchmark::State& state) {
+    Window w;
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        w.renderer->DrawFrame(1080, 1920);
+        state.PauseTiming();
+        w.renderer->Finish();
+        state.ResumeTiming();
+    }
+    const auto& stats = w.renderer->LastFrameStats();
+    state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
+    state.counters["quads"] = static_cast<double>(stats.quads);
+}
+BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Frames of unchanged text rasterise nothing and lay nothing out again (goal: 0 per frame).
+static void BM_RenderUnchangedText(benchmark::State& state) {
+    Window w;
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const std::size_t before = w.renderer->GlyphsRasterised();
+    std::size_t rebuilt = 0;
+    for (auto _ : state) {
+        w.app->Step(); // a whole frame: updates, layout, drawing
+        rebuilt += w.renderer->LastFrameStats().textRebuilt;
+    }
+    const std::size_t rasterised = w.renderer->GlyphsRasterised() - before;
+    state.counters["glyphsRasterised"] = static_cast<double>(rasterised);
+    state.counters["labelsRebuilt"] = static_cast<double>(rebuilt);
+    if (rasterised != 0 || rebuilt != 0)
+        state.SkipWithError("unchanged text was rasterised or laid out again");
+}
+BENCHMARK(BM_RenderUnchangedText)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// Reading back and writing a 1080 x 1920 screenshot (goal: under 200 ms).
+static void BM_RenderScreenshot(benchmark::State& state) {
+    Window w;
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    w.renderer->DrawFrame(1080, 1920);
+    const std::string file = (w.dir / "shot.png").string();
+    for (auto _ : state) {
+        w.renderer->KeepLastFrame(1080, 1920);
+        if (!w.renderer->SaveLastFrame(file)) {
+            state.SkipWithError("the screenshot cannot be written");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RenderScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

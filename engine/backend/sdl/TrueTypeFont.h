@@ -1,0 +1,66 @@
+// engine::TrueTypeFont — one font file opened through SDL_ttf at any pixel size: metrics and glyph
+// bitmaps, with no drawing attached (the glyph atlas uploads the bitmaps; layout reads the metrics).
+//
+// The file is read into memory once; each pixel size opens its own face over that memory. Characters
+// the font lacks are "missing": they measure as the headless approximation does (a full em for Chinese,
+// Japanese and Korean, 0.55 em otherwise) and rasterise to nothing, so the drawer draws a box there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class TrueTypeFont {
+public:
+    static constexpr int MinPixelSize = 1;
+    static constexpr int MaxPixelSize = 512;
+
+    // A glyph's coverage, cropped to its ink.
+    struct Bitmap {
+        int width = 0, height = 0;
+        int left = 0;                     // pixels from the pen position to the bitmap's left edge
+        int top = 0;                      // pixels from the baseline up to the bitmap's top row
+        std::vector<std::uint8_t> alpha;  // width * height, rows from the top
+    };
+
+    // ---- opening ---------------------------------------------------------------------------------------
+    // Null with a reason when the file cannot be read or is not a font.
+    static std::shared_ptr<TrueTypeFont> Open(const std::filesystem::path& file, std::string& error);
+    ~TrueTypeFont();
+    TrueTypeFont(const TrueTypeFont&) = delete;
+    TrueTypeFont& operator=(const TrueTypeFont&) = delete;
+    const std::filesystem::path& File() const { return _file; }
+
+    // ---- metrics (whole pixels at a pixel size; sizes are clamped to Min..MaxPixelSize) --------------
+    bool HasGlyph(char32_t c) const;
+    int Advance(char32_t c, int pixelSize); // pen movement; missing glyphs advance by their box
+    int Ascent(int pixelSize);
+    int Descent(int pixelSize); // below the baseline, positive
+    int LineSkip(int pixelSize);
+
+    // ---- rasterising -----------------------------------------------------------------------------------
+    // False for a missing glyph. A glyph without ink (a space) gives true and an empty bitmap.
+    bool Rasterise(char32_t c, int pixelSize, Bitmap& out);
+
+private:
+    TrueTypeFont() = default;
+    TTF_Font* Face(int pixelSize);
+
+    std::filesystem::path _file;
+    std::vector<std::uint8_t> _data; // the faces read from it for as long as they are open
+    TTF_Font* _probe = nullptr;      // the face that answers "does the font have it?"
+    std::map<int, TTF_Font*> _faces;
+    std::unordered_map<std::uint64_t, int> _advances; // (pixel size << 32 | code point) -> advance
+    mutable std::unordered_map<char32_t, bool> _provided;
+    bool _ttfStarted = false;
+};
+
+} // namespace engine

@@ -1,0 +1,141 @@
+// The real font behind desktop text: metrics for layout, glyph bitmaps for the atlas, and what happens
+// when a font is missing or broken. No window needed.
+#include "support/TestApp.h"
+
+#include "engine/backend/sdl/FontLibrary.h"
+#include "engine/backend/sdl/TrueTypeFont.h"
+#include "engine/data/Resources.h"
+#include "engine/ui/FixedAdvanceFontMetrics.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+using testing_support::TestApp;
+
+namespace {
+
+constexpr char32_t Invader = U'\U0001F47E'; // not in the shipped font
+
+struct FontFixture : ::testing::Test {
+    TestApp app;
+    std::shared_ptr<FontLibrary> library = std::make_shared<FontLibrary>();
+    std::shared_ptr<TrueTypeFont> font;
+    void SetUp() override {
+        font = library->Get(""); // the default font
+        ASSERT_TRUE(font) << "the shipped font is missing: build the project so it is copied";
+    }
+    void TearDown() override { FontMetrics::SetProvider(nullptr); }
+};
+
+TEST_F(FontFixture, MetricsAreTheFontsOwn) {
+    // Chinese characters take a full em; Latin letters differ from each other.
+    EXPECT_NEAR(font->Advance(U'你', 40), 40, 1);
+    EXPECT_LT(font->Advance(U'i', 40), font->Advance(U'W', 40));
+    EXPECT_GT(font->Ascent(40), 0);
+    EXPECT_GT(font->Descent(40), 0);
+    EXPECT_GE(font->LineSkip(40), font->Ascent(40) + font->Descent(40) - 1);
+    // Sizes are clamped rather than refused.
+    EXPECT_EQ(font->Advance(U'W', 0), font->Advance(U'W', TrueTypeFont::MinPixelSize));
+    EXPECT_EQ(font->Ascent(100000), font->Ascent(TrueTypeFont::MaxPixelSize));
+}
+
+TEST_F(FontFixture, MissingCharactersMeasureLikeTheApproximationAndDoNotRasterise) {
+    EXPECT_FALSE(font->HasGlyph(Invader));
+    EXPECT_EQ(font->Advance(Invader, 40), 22); // 0.55 em
+    TrueTypeFont::Bitmap bitmap;
+    EXPECT_FALSE(font->Rasterise(Invader, 40, bitmap));
+    EXPECT_TRUE(bitmap.alpha.empty());
+}
+
+TEST_F(FontFixture, GlyphBitmapsSitOnTheBaseline) {
+    struct Case {
+        char32_t c;
+        bool belowBaseline;
+    } cases[] = {{U'A', false}, {U'g', true}, {U'你', true}, {U'.', false}};
+    for (auto [c, below] : cases) {
+        TrueTypeFont::Bitmap b;
+        ASSERT_TRUE(font->Rasterise(c, 40, b)) << static_cast<int>(c);
+        ASSERT_GT(b.width, 0);
+        ASSERT_EQ(b.alpha.size(), static_cast<std::size_t>(b.width * b.height));
+        EXPECT_GT(b.top, 0) << static_cast<int>(c);
+        EXPECT_LE(b.top, font->Ascent(40) + 2);
+        EXPECT_EQ(b.top - b.height < 0, below) << static_cast<int>(c);
+        EXPECT_GE(b.left, -3);
+        EXPECT_LE(b.left + b.width, font->Advance(c, 40) + 3);
+        // Cropped to the ink: the first and last rows and columns have some.
+        auto ink = [&](int x, int y) { return b.alpha[static_cast<std::size_t>(y * b.width + x)] > 0; };
+        bool top = false, bottom = false, left = false, right = false;
+        for (int x = 0; x < b.width; ++x) {
+            top |= ink(x, 0);
+            bottom |= ink(x, b.height - 1);
+        }
+        for (int y = 0; y < b.height; ++y) {
+            left |= ink(0, y);
+            right |= ink(b.width - 1, y);
+        }
+        EXPECT_TRUE(top && bottom && left && right) << static_cast<int>(c);
+    }
+    TrueTypeFont::Bitmap space;
+    EXPECT_TRUE(font->Rasterise(U' ', 40, space));
+    EXPECT_EQ(space.width, 0);
+}
+
+TEST_F(FontFixture, LayoutUsesTheRealMetricsOnceProvided) {
+    RectF wide{0, 0, 10000, 100};
+    TextSettings s;
+    s.fontSize = 40;
+    auto width = [&](std::string_view text) {
+        return TextLayout::Build(text, wide, s, *FontMetrics::For(TextLabel::DefaultFont)).width;
+    };
+    // The approximation gives every Latin letter the same width.
+    EXPECT_FLOAT_EQ(width("iiiii"), width("WWWWW"));
+    FontMetrics::SetProvider(library->Provider());
+    EXPECT_LT(width("iiiii"), width("WWWWW"));
+    EXPECT_NEAR(width("iiiii"), 5.f * static_cast<float>(font->Advance(U'i', 40)), 0.01f);
+    // Sizes between whole pixels scale the nearest whole size.
+    auto metrics = FontMetrics::For(TextLabel::DefaultFont);
+    EXPECT_NEAR(metrics->Advance(U'W', 20.4f), static_cast<float>(font->Advance(U'W', 20)) * 20.4f / 20.f, 0.01f);
+    EXPECT_EQ(metrics->Advance(U'W', 0), 0);
+    // The provider holds the library weakly: without it, layout falls back to the approximation.
+    library.reset();
+    font.reset();
+    EXPECT_EQ(FontMetrics::For(TextLabel::DefaultFont), FixedAdvanceFontMetrics::Shared());
+}
+
+TEST_F(FontFixture, AMissingOrBrokenFontIsReportedOnceAndFallsBackToBoxes) {
+    std::filesystem::path root = app.DataDir() / "fonts-root";
+    std::filesystem::create_directories(root / "Fonts");
+    std::ofstream(root / "Fonts" / "Broken.ttf") << "this is not a font";
+    Resources::AddRoot(root);
+
+    EXPECT_FALSE(library->Get("Fonts/Nowhere"));
+    EXPECT_FALSE(library->Get("Fonts/Nowhere"));
+    EXPECT_EQ(app.Log().Count("The font \"Fonts/Nowhere\" is missing (no .ttc, .ttf or .otf file under the "
+                              "resources). Its text is drawn as boxes."),
+              1);
+    EXPECT_FALSE(library->Get("Fonts/Broken"));
+    EXPECT_TRUE(app.Log().ContainsSubstring("The font \"Fonts/Broken\" ("));
+    EXPECT_TRUE(app.Log().ContainsSubstring("cannot be opened"));
+
+    FontMetrics::SetProvider(library->Provider());
+    EXPECT_EQ(FontMetrics::For("Fonts/Nowhere"), FixedAdvanceFontMetrics::Shared());
+    EXPECT_NE(FontMetrics::For(TextLabel::DefaultFont), FixedAdvanceFontMetrics::Shared());
+}
+
+TEST(TrueTypeFontOpen, RefusesWhatIsNotAFont) {
+    TestApp app;
+    std::string error;
+    EXPECT_FALSE(TrueTypeFont::Open(app.DataDir() / "none.ttf", error));
+    EXPECT_EQ(error, "the file cannot be read");
+    std::ofstream(app.DataDir() / "empty.ttf").flush();
+    EXPECT_FALSE(TrueTypeFont::Open(app.DataDir() / "empty.ttf", error));
+    EXPECT_EQ(error, "the file is empty");
+}
+
+} // namespace

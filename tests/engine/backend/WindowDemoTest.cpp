@@ -1,0 +1,249 @@
+// The desktop back-end in a real window under Xvfb: the UiDemo scene's screenshot shows the text, the
+// sprites in sorting-layer order, the lit cube and the panel, and a missing picture shows the magenta
+// placeholder. Skipped where xvfb-run is not installed.
+#include "support/TestApp.h"
+
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Texture;
+
+constexpr int ScreenW = 1080, ScreenH = 1920;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+struct WindowRun {
+    int code = -1;
+    std::string output;
+    std::shared_ptr<Texture> shot;
+};
+
+// Runs the game in a virtual 1080 x 1920 screen for 30 frames and keeps the last frame.
+WindowRun RunInWindow(const fs::path& dir, const std::string& scene, const std::string& extra = "") {
+    fs::create_directories(dir);
+    const fs::path settings = dir / "settings.json";
+    std::ofstream(settings) << R"({"location": {"enabled": false}})";
+    const fs::path png = dir / "demo.png";
+    std::string cmd = "env -u TESSARY_SETTINGS xvfb-run -a -s \"-screen 0 1080x1920x24\" " + Quote(TESSARY_BINARY) +
+                      " --scene " + Quote(scene) + " --frames 30 --screenshot " + Quote(png.string()) +
+                      " --data-dir " + Quote((dir / "data").string()) + " --settings " + Quote(settings.string()) +
+                      " " + extra + " 2>&1";
+    WindowRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), pipe))
+        run.output += buf.data();
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.shot = Texture::LoadPng(png);
+    return run;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int Luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
+};
+
+// Pixels by screen position (origin bottom left, the game's own), whatever size the picture came out.
+class Shot {
+public:
+    explicit Shot(const Texture& t) : _t(t) {}
+    Rgb At(int x, int y) const {
+        int px = x * _t.width / ScreenW, py = (ScreenH - 1 - y) * _t.height / ScreenH;
+        engine::Color c = _t.GetPixel(px, py);
+        return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                static_cast<int>(std::lround(c.b * 255))};
+    }
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pick, int step = 2) const {
+        int n = 0;
+        for (int y = y0; y < y1; y += step)
+            for (int x = x0; x < x1; x += step)
+                n += pick(At(x, y)) ? 1 : 0;
+        return n;
+    }
+
+private:
+    const Texture& _t;
+};
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+const Rgb Background{0x1E, 0x26, 0x38};
+
+class WindowDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!OnPath("xvfb-run"))
+            return;
+        scratch = new testing_support::TestApp(); // only for its temporary directory
+        demo = new WindowRun(RunInWindow(scratch->DataDir() / "demo", "UiDemo"));
+    }
+    static void TearDownTestSuite() {
+        delete demo;
+        delete scratch;
+        demo = nullptr;
+        scratch = nullptr;
+    }
+    void SetUp() override {
+        if (!OnPath("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+        ASSERT_EQ(demo->code, 0) << demo->output;
+        ASSERT_TRUE(demo->shot) << "no screenshot\n" << demo->output;
+    }
+    static Shot Picture() { return Shot(*demo->shot); }
+
+    static testing_support::TestApp* scratch;
+    static WindowRun* demo;
+};
+testing_support::TestApp* WindowDemo::scratch = nullptr;
+WindowRun* WindowDemo::demo = nullptr;
+
+TEST_F(WindowDemo, TheFrameIsDrawnAtTheWindowSizeOverTheCameraBackground) {
+    EXPECT_EQ(demo->shot->width, ScreenW);
+    EXPECT_EQ(demo->shot->height, ScreenH);
+    Shot shot = Picture();
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{1070, 1910}, std::pair{1070, 10}})
+        EXPECT_TRUE(Near(shot.At(x, y), Background, 3)) << x << "," << y;
+    EXPECT_NE(demo->output.find("Screenshot written to"), std::string::npos) << demo->output;
+}
+
+TEST_F(WindowDemo, TheCubeIsDrawnLit) {
+    Shot shot = Picture();
+    // The centre lies inside the cube however it has turned.
+    Rgb centre = shot.At(540, 1470);
+    EXPECT_FALSE(Near(centre, Background, 20));
+    EXPECT_GT(centre.r, centre.g + 15);
+    EXPECT_GT(centre.r, centre.b + 15);
+    // Faces turned differently to the sun are lit differently: flat shading would give one colour.
+    int darkest = 255, brightest = 0;
+    for (int y = 1350; y < 1590; y += 4)
+        for (int x = 420; x < 660; x += 4) {
+            Rgb p = shot.At(x, y);
+            if (p.r > p.g + 10 && p.r > p.b + 10) {
+                darkest = std::min(darkest, p.Luma());
+                brightest = std::max(brightest, p.Luma());
+            }
+        }
+    EXPECT_GT(brightest - darkest, 40) << darkest << " .. " << brightest;
+    // The material is orange-red: its lit face comes close to it.
+    EXPECT_GT(brightest, 110);
+}
+
+TEST_F(WindowDemo, SpritesDrawInSortingLayerOrder) {
+    Shot shot = Picture();
+    auto red = [](Rgb p) { return p.r > 150 && p.r > p.g + 70 && p.r > p.b + 70; };
+    auto blue = [](Rgb p) { return p.b > 150 && p.b > p.r + 70; };
+    // Where they overlap, the red block of the "Block" layer covers the blue one of "Default", although the
+    // blue one is nearer, later in the scene and higher in sorting order.
+    EXPECT_TRUE(red(shot.At(262, 1160))) << shot.At(262, 1160).r << " " << shot.At(262, 1160).b;
+    EXPECT_GT(shot.Count(235, 1100, 305, 1185, red), 150);
+    EXPECT_EQ(shot.Count(235, 1100, 305, 1185, blue), 0);
+    // Both are there.
+    EXPECT_GT(shot.Count(130, 1210, 210, 1270, blue), 150);
+    EXPECT_GT(shot.Count(330, 1010, 410, 1090, red), 150);
+}
+
+TEST_F(WindowDemo, TextIsDrawnInItsRectanglesAsLaidOut) {
+    Shot shot = Picture();
+    // "Hello, world" in white over the background, centred in x 40..1040.
+    auto white = [](Rgb p) { return p.r > 225 && p.g > 225 && p.b > 225; };
+    EXPECT_GT(shot.Count(40, 1740, 1040, 1860, white), 800);
+    int left = ScreenW, right = 0;
+    for (int x = 40; x < 1040; ++x)
+        for (int y = 1745; y < 1855; y += 3)
+            if (white(shot.At(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR((left + right) / 2, 540, 20) << left << ".." << right;
+    // The outline colour rims the glyphs.
+    EXPECT_GT(shot.Count(40, 1740, 1040, 1860, [](Rgb p) { return p.Luma() < 25; }), 100);
+    // "你好，世界" in purple on the panel.
+    Rgb purple{0x4A, 0x2C, 0x82};
+    EXPECT_GT(shot.Count(160, 745, 920, 855, [&](Rgb p) { return Near(p, purple, 40); }), 600);
+    // Nothing of that purple outside its rectangle, in the panel just below.
+    EXPECT_EQ(shot.Count(160, 650, 920, 740, [&](Rgb p) { return Near(p, purple, 25); }), 0);
+    // "Hello, world" in brown on the panel.
+    Rgb brown{0x5B, 0x4A, 0x3A};
+    EXPECT_GT(shot.Count(160, 660, 920, 740, [&](Rgb p) { return Near(p, brown, 40); }), 300);
+}
+
+TEST_F(WindowDemo, ThePanelAndControlsAreDrawn) {
+    Shot shot = Picture();
+    // The panel's cream body between the controls.
+    Rgb body = shot.At(150, 300);
+    EXPECT_GT(body.Luma(), 200);
+    // The green button and its white label.
+    auto green = [](Rgb p) { return p.g > 150 && p.g > p.r + 40 && p.g > p.b + 60; };
+    EXPECT_GT(shot.Count(290, 510, 790, 630, green), 2000);
+    EXPECT_GT(shot.Count(290, 510, 790, 630, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; }), 200);
+}
+
+TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAndAMissingCharacterABox) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+    testing_support::TestApp scratch;
+    const fs::path assets = scratch.DataDir() / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "resources");
+    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Placeholder"]})";
+    // U+1F47E is not in the shipped font.
+    std::ofstream(assets / "scenes" / "Placeholder.json") << R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+      {"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}],
+       "children": [
+         {"name": "Picture", "rect": {"sizeDelta": [400, 400]},
+          "components": [{"type": "Image", "sprite": "Images/NoSuchPicture"}]},
+         {"name": "Glyph", "rect": {"anchoredPosition": [0, 600], "sizeDelta": [300, 200]},
+          "components": [{"type": "TextLabel", "text": "\ud83d\udc7e", "fontSize": 160, "alignment": "MiddleCenter"}]}]}]})";
+    WindowRun run = RunInWindow(scratch.DataDir() / "run", "Placeholder", "--assets " + Quote(assets.string()));
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    EXPECT_NE(run.output.find("Images/NoSuchPicture"), std::string::npos) << run.output;
+    Shot shot(*run.shot);
+    auto magenta = [](Rgb p) { return Near(p, Rgb{255, 0, 255}, 8); };
+    EXPECT_TRUE(magenta(shot.At(540, 960)));
+    EXPECT_GT(shot.Count(350, 770, 730, 1150, magenta), 8000);
+    EXPECT_EQ(shot.Count(100, 100, 300, 300, magenta), 0);
+    // The box: white strokes in the label's rectangle, with the inside of the box left dark.
+    auto white = [](Rgb p) { return p.Luma() > 200; };
+    EXPECT_GT(shot.Count(390, 1460, 690, 1660, white, 1), 400);
+    EXPECT_FALSE(white(shot.At(540, 1580)));
+}
+
+} // namespace

@@ -130,7 +130,7 @@ static void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
     state.counters["quads"] = static_cast<double>(stats.quads);
 }
-BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 // Frames of unchanged text rasterise nothing and lay nothing out again (goal: 0 per frame).
 static void BM_RenderUnchangedText(benchmark::State& state) {
@@ -171,3 +171,23 @@ static void BM_RenderScreenshot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/InterfaceDrawList.h"
+static void BM_TmpModel(benchmark::State& state) {
+    Window w;
+    if (!w.renderer) { state.SkipWithError(w.error.c_str()); return; }
+    int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        switch (which) {
+        case 0: benchmark::DoNotOptimize(DrawList::Collect2D(Camera::Main())); break;
+        case 1: benchmark::DoNotOptimize(DrawList::CollectMeshes()); break;
+        case 2: benchmark::DoNotOptimize(World::Get().FindObjectsOfType<Camera>()); break;
+        case 3: benchmark::DoNotOptimize(InterfaceDrawList::Build()); break;
+        case 4: benchmark::DoNotOptimize(DirectionalLight::Main()); break;
+        }
+    }
+}
+BENCHMARK(BM_TmpModel)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -2,6 +2,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
 
@@ -33,8 +34,10 @@ void StartupHook::Run() {
         return;
     if (active->name != StartScene())
         return;
-    // Developer scenes outside the scene list (the interface demo, the location panel) open as they are.
-    if (engine::SceneCatalog::IndexOf(active->name) < 0)
+    // Developer scenes outside the scene list (the interface demo, the location panel) open as they are,
+    // and so does any scene when the setting shell.startupRedirect is false (screenshots of one screen).
+    if (engine::SceneCatalog::IndexOf(active->name) < 0 ||
+        !engine::Settings::Current().GetBool("shell.startupRedirect", true))
         return;
     engine::Log::Info("Start-up: \"" + active->name + "\" was loaded first; going to \"" +
                       std::string(AdvisoryScene) + "\".");

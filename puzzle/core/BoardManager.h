@@ -157,6 +157,17 @@ private:
     void CleanTray();
     void UseMagnet();
 
+    // ---- booster swaps (one misplaced block trades places with a block of the colour its tile needs) ---
+    // Exchanges two board blocks at once, without a tween; nothing moves unless both stand on tiles.
+    void SwapBlocksOnBoardForCollapse(Block* source, Block* candidate);
+    // The tray block flies onto the board block's tile; the board block flies into the freed slot.
+    void SwapBlockWithTrayForCollapse(Block* boardBlock, Block* trayBlock);
+    // The first free tile of `color` (row by row, left to right) not in `reserved`; else the first such
+    // tile holding a block that is not collapsed. None when neither exists.
+    Tile* FindCleanTrayTarget(int color, const std::set<const Tile*>& reserved) const;
+    // Moves `block` at once, without a tween, onto the empty tile `to` (grids and tiles follow).
+    void JumpBlockToTile(Block* block, Tile* to);
+
     std::array<std::shared_ptr<BlockConfig>, BlockConfigCount> _blockConfigs;
     std::optional<LevelData> _levelData;
     std::vector<engine::Ref<Tile>> _tiles;

@@ -39,7 +39,7 @@ void BoardZoomController::OnCreate() {
 
 void BoardZoomController::OnEnable() {
     ResolveTarget();
-    CaptureBaseScale();
+    ResetToUnzoomed();
 }
 
 void BoardZoomController::OnUpdate() {
@@ -50,7 +50,7 @@ void BoardZoomController::OnUpdate() {
     if (board && !board->IsBoardZoomEnabledForCurrentLevel()) {
         // The first frame of a small level undoes whatever zoom and pan the last big one left.
         if (_lastZoomEnabled)
-            CaptureBaseScale();
+            ResetToUnzoomed();
         _lastZoomEnabled = false;
         return;
     }
@@ -170,6 +170,17 @@ void BoardZoomController::ClampPan() {
     float limitY = std::fabs(maxPanLocal.y * _zoomMul);
     _panOffsetLocal = Vec3(std::clamp(_panOffsetLocal.x, -limitX, limitX),
                            std::clamp(_panOffsetLocal.y, -limitY, limitY), 0.f);
+}
+
+void BoardZoomController::ResetToUnzoomed() {
+    // Taking the base scale from a zoomed target would keep the zoom on screen while the factor reads
+    // 1, so a zoom still applied is undone first. After a refit there is none left to undo.
+    if (_target && (_zoomMul != 1.f || _panOffsetLocal != Vec3(0.f))) {
+        _zoomMul = 1.f;
+        _panOffsetLocal = Vec3(0.f);
+        ApplyBoardTransform();
+    }
+    CaptureBaseScale();
 }
 
 void BoardZoomController::CaptureBaseScale() {

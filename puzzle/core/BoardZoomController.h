@@ -59,6 +59,7 @@ protected:
 
 private:
     engine::Transform* ResolveTarget();
+    void ResetToUnzoomed(); // undoes a zoom still applied, then CaptureBaseScale
     void TakeDesignerOrigin();
     void ClampPan();
     engine::Camera* ActiveCamera();

@@ -34,6 +34,7 @@ using engine::Vec3;
 namespace {
 
 constexpr float DirectionEpsilon = 0.00001f;
+constexpr double ScheduleTolerance = 1e-6; // seconds: the frame clock sums float frame times
 
 int SaturatingAdd(int a, int b) {
     long long sum = static_cast<long long>(a) + static_cast<long long>(b);
@@ -105,6 +106,10 @@ void CoinView::OnEnable() {
 
 void CoinView::OnStart() {
     BindAndRefresh();
+    // While a scene loads, its later objects are not active yet when this view is enabled: a plus
+    // button further down was not found then.
+    if (bindPlusAutomatically)
+        BindPlusButton();
 }
 
 void CoinView::OnUpdate() {
@@ -326,13 +331,23 @@ engine::Task CoinView::ReceiveSequence(Ref<GameManager> gm, Ref<RectTransform> t
 
     // Flights: the gaps grow by perCoinDelay, so coin i leaves perCoinDelay * i * (i + 1) / 2 after
     // the first. Each wait lasts at least until the next frame.
+    // The departures are kept on one schedule counted from the first coin's, so the rounding of each
+    // wait to whole frames does not pile up over ten waits.
     std::vector<engine::TaskHandle> flights;
+    double firstDeparture = 0.0;
+    double offset = 0.0; // this coin's departure after the first one's
     for (std::size_t i = 0; i < coins.size(); ++i) {
         if (!coins[i])
             continue;
-        co_await engine::Delay(static_cast<double>(perCoinDelay) * static_cast<double>(i));
+        if (!flights.empty())
+            offset += static_cast<double>(perCoinDelay) * static_cast<double>(i);
+        co_await engine::NextFrame(); // every wait, even one of 0, lasts until the next frame
+        while (!flights.empty() && engine::Time::Elapsed() < firstDeparture + offset - ScheduleTolerance)
+            co_await engine::NextFrame();
         if (!coins[i])
             continue;
+        if (flights.empty())
+            firstDeparture = engine::Time::Elapsed();
         GameAudio::PlayFlyCoin();
         flights.push_back(StartTask(FlyTask(coins[i], target)));
     }

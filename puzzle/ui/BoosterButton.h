@@ -37,14 +37,14 @@ public:
     // ---- authored ------------------------------------------------------------------------------------
     BoosterType boosterType = BoosterType::Magic;
     engine::Ref<engine::Image> boosterIcon;
-    engine::Ref<engine::TextLabel> boosterValue;          // uses left
-    engine::Ref<engine::RectTransform> boosterValueRoot;  // the badge around boosterValue
-    engine::Ref<engine::RectTransform> coinBar;           // the price badge, shown with no use left
-    engine::Ref<engine::TextLabel> coinPriceValue;        // the price text; the scene's text stays
-    engine::Ref<engine::SceneObject> lockObject;          // the lock overlay
-    engine::Ref<engine::TextLabel> levelLockTxt;          // the unlock level on the lock
-    engine::Ref<engine::Button> button;                   // unset: the button on this object
-    int buyOneUsePrice = 250;                             // coins; 0 or less: a free use per click
+    engine::Ref<engine::TextLabel> boosterValue;         // uses left
+    engine::Ref<engine::RectTransform> boosterValueRoot; // the badge around boosterValue
+    engine::Ref<engine::RectTransform> coinBar;          // the price badge, shown with no use left
+    engine::Ref<engine::TextLabel> coinPriceValue;       // the price text; the scene's text stays
+    engine::Ref<engine::SceneObject> lockObject;         // the lock overlay
+    engine::Ref<engine::TextLabel> levelLockTxt;         // the unlock level on the lock
+    engine::Ref<engine::Button> button;                  // unset: the button on this object
+    int buyOneUsePrice = 250;                            // coins; 0 or less: a free use per click
 
     void Fields(engine::FieldTable& t) override;
 

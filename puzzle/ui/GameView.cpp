@@ -159,6 +159,10 @@ void GameView::OnUpdate() {
 // ---- boosters and settings ---------------------------------------------------------------------------
 
 void GameView::BindBoosters() {
+    // An unset board is the game manager's, so a view made from its template anywhere still works.
+    if (!boardManager)
+        if (GameManager* gm = FindGameManager())
+            boardManager = gm->GetBoardManager();
     if (!boardManager)
         return;
     engine::Ref<BoardManager> board = boardManager;

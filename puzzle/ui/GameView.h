@@ -32,8 +32,8 @@ public:
     GameView() { fadeDuration = 0.25f; }
 
     // ---- authored ------------------------------------------------------------------------------------
-    engine::Ref<BoardManager> boardManager;     // what the boosters act on
-    engine::Ref<engine::FadeGroup> zoomGuideView; // unset: the child "zoomGuideView" or "ZoomGuideView"
+    engine::Ref<BoardManager> boardManager;        // what the boosters act on
+    engine::Ref<engine::FadeGroup> zoomGuideView;  // unset: the child "zoomGuideView" or "ZoomGuideView"
     engine::Ref<engine::FadeGroup> magicGuideView; // likewise "magicGuideView" / "MagicGuideView"...
     engine::Ref<engine::FadeGroup> brushGuideView;
     engine::Ref<engine::FadeGroup> magnetGuideView;

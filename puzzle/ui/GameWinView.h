@@ -47,8 +47,8 @@ public:
 
     // ---- showing -------------------------------------------------------------------------------------
     using BasePopup::Show;
-    void Show() override;       // at once, for the current level; starts the video wait
-    void Hide() override;       // cancels the video wait, then the animated hide
+    void Show() override; // at once, for the current level; starts the video wait
+    void Hide() override; // cancels the video wait, then the animated hide
     void CancelDelayedInterstitial();
     bool IsAdWaitPending() const { return _adWaitHandle.IsRunning(); }
     bool IsProcessingNext() const { return _isProcessingNext; }

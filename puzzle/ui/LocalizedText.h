@@ -11,6 +11,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/TextLabel.h"
+#include "puzzle/ui/LanguageTable.h"
 
 #include <string>
 #include <string_view>
@@ -48,8 +49,6 @@ private:
 };
 
 } // namespace Tessary
-
-#include "puzzle/ui/LanguageTable.h"
 
 template <class... Args> void Tessary::LocalizedText::SetFormatted(std::string_view key, Args&&... args) {
     SetText(engine::Format(LanguageTable::Chinese(key), args...),

@@ -38,8 +38,8 @@ public:
     static TutorialView* Instance(); // the one tutorial of the scene
 
     // ---- authored ------------------------------------------------------------------------------------
-    engine::Ref<engine::FadeGroup> rootFadeGroup;             // unset: the one on this object
-    engine::Ref<engine::SceneObject> stepRoot;                // unset: the direct child "Root"
+    engine::Ref<engine::FadeGroup> rootFadeGroup;               // unset: the one on this object
+    engine::Ref<engine::SceneObject> stepRoot;                  // unset: the direct child "Root"
     std::vector<engine::Ref<engine::FadeGroup>> stepFadeGroups; // 6; empty ones: "Root/Step{k}View"
     bool hideOnAwake = true;
     int initialStepIndex = 0; // shown at creation when hideOnAwake is off
@@ -59,8 +59,8 @@ public:
     void SetCurrentStepIndex(int index) { _currentStepIndex = index; }
     int CurrentStepNumber() const { return _currentStepIndex + 1; }
     bool IsTutorialHidingMoreSlots() const { return _isTutorialHidingMoreSlots; } // read by the tray
-    bool IsAvailableForCurrentLevel() const; // needs a game manager
-    bool IsTutorialActive() const;           // showing a step on a level it is available for
+    bool IsAvailableForCurrentLevel() const;                                      // needs a game manager
+    bool IsTutorialActive() const; // showing a step on a level it is available for
 
     // ---- steps ---------------------------------------------------------------------------------------
     void Show(int stepIndex);     // starts (again): not finished, outside interface hidden

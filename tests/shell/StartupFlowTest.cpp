@@ -166,6 +166,15 @@ TEST(StartupFlow, ADeveloperSceneOutsideTheSceneListOpensAsItIs) {
     EXPECT_EQ(ActiveScene(), "UiDemoLike");
 }
 
+TEST(StartupFlow, TheRedirectCanBeSwitchedOffForScreenshotsOfOneScreen) {
+    TestApp app{AppOptions{.scene = "Splash"}};
+    shell_tests::LoopbackLocationServices();
+    engine::Settings::Current().Set("shell.startupRedirect", false);
+    ASSERT_TRUE(app.LoadShippedScene("Splash"));
+    app.Step();
+    EXPECT_EQ(ActiveScene(), "Splash");
+}
+
 TEST(StartupFlow, AScenePositionZeroOtherThanTheAdvisoryAlsoLandsThere) {
     TestApp app;
     shell_tests::LoopbackLocationServices();

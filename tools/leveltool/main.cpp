@@ -4,6 +4,7 @@
 //   leveltool validate [DIR]
 //   leveltool show FILE
 //   leveltool solve FILE
+//   leveltool previews OUTDIR [--levels DIR]
 //
 // The defaults point into the source tree, so a developer runs it from anywhere after a build.
 
@@ -14,6 +15,8 @@
 #include "levelkit/PictureReader.h"
 #include "levelkit/Shuffler.h"
 #include "levelkit/Solver.h"
+
+#include "PreviewPainter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -302,11 +305,48 @@ int Solve(const fs::path& path) {
     return 0;
 }
 
+// One PNG per level number ("PreviewLevel7.png" for level 7) from the solved picture of the file that
+// level reads. Files no level reads are skipped.
+int Previews(const fs::path& outDirectory, const fs::path& levelsDirectory) {
+    std::error_code ec;
+    fs::create_directories(outDirectory, ec);
+    if (ec) {
+        std::cerr << "cannot create " << outDirectory << ": " << ec.message() << "\n";
+        return 1;
+    }
+    int written = 0;
+    bool ok = true;
+    for (const fs::path& path : LevelValidator::LevelFiles(levelsDirectory)) {
+        const std::optional<int> dataIndex = LevelNumbering::DataIndexOfFileName(path.filename().string());
+        const std::optional<int> levelNumber =
+            dataIndex ? LevelNumbering::LevelForDataIndex(*dataIndex) : std::nullopt;
+        if (!levelNumber) {
+            continue;
+        }
+        const std::optional<Level> level = LoadLevel(path);
+        if (!level) {
+            ok = false;
+            continue;
+        }
+        const fs::path file = outDirectory / ("PreviewLevel" + std::to_string(*levelNumber) + ".png");
+        std::string error;
+        if (!PreviewPainter::WritePng(*level, file, error)) {
+            std::cerr << "cannot write " << file.string() << ": " << error << "\n";
+            ok = false;
+            continue;
+        }
+        ++written;
+    }
+    std::cout << written << " previews written to " << outDirectory.string() << "\n";
+    return ok ? 0 : 1;
+}
+
 int Usage() {
     std::cerr << "usage: leveltool generate [--plan FILE] [--pictures DIR] [--out DIR]\n"
                  "       leveltool validate [DIR]\n"
                  "       leveltool show FILE\n"
-                 "       leveltool solve FILE\n";
+                 "       leveltool solve FILE\n"
+                 "       leveltool previews OUTDIR [--levels DIR]\n";
     return 2;
 }
 
@@ -344,6 +384,12 @@ int main(int argc, char** argv) {
     }
     if (command == "solve" && args.size() == 2) {
         return Solve(args[1]);
+    }
+    if (command == "previews" && args.size() == 2) {
+        return Previews(args[1], LEVELTOOL_LEVELS_DIR);
+    }
+    if (command == "previews" && args.size() == 4 && args[2] == "--levels") {
+        return Previews(args[1], args[3]);
     }
     return Usage();
 }

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
+#include <chrono>
 namespace engine {
+extern double g_t[8];
+static double NowP(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // ---- programs ----------------------------------------------------------------------------------------
 
@@ -248,8 +251,6 @@ bool QuadBatch::Init(std::string& error) {
     glGenBuffers(1, &_ibo);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * sizeof(QuadVertex)), nullptr,
-                 GL_STREAM_DRAW);
     std::vector<std::uint32_t> indices;
     indices.reserve(MaxQuads * 6);
     for (std::uint32_t q = 0; q < MaxQuads; ++q)
@@ -328,12 +329,15 @@ void QuadBatch::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    // A fresh store for every draw, so the driver never waits for the previous draw to finish with it.
-    const auto bytes = static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MaxQuads * 4 * sizeof(QuadVertex)), nullptr,
+    // A fresh store of just the size needed for every draw, so the driver never waits for the previous
+    // draw to finish with the old one (and never clears more than is drawn).
+    double a = NowP();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex)), _vertices.data(),
                  GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _vertices.data());
+    double b = NowP();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+    double c = NowP();
+    if (_vertices.size() > 10000) { g_t[4] += b - a; g_t[5] += c - b; }
     glBindVertexArray(0);
     ++_drawCalls;
     _vertices.clear();

@@ -9,6 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteView.h"
@@ -24,8 +25,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
+#include <chrono>
+#include <cstdio>
 namespace engine {
+double g_t[8]; int g_n;
+static double NowS(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 namespace {
 
 constexpr int CollectEveryFrames = 120; // how often GL objects of vanished textures and meshes are freed
@@ -44,15 +50,38 @@ std::shared_ptr<Texture> MakeDot() {
     return dot;
 }
 
-std::vector<const Camera*> CamerasByDepth() {
+// What the cameras draw besides 2D items, found in one pass over the scene: the enabled cameras in
+// depth order, the main directional light (the first active one, as DirectionalLight::Main() has it)
+// and the drawn meshes (as DrawList::CollectMeshes() has them).
+struct SceneContents {
     std::vector<const Camera*> cameras;
-    for (Camera* c : World::Get().FindObjectsOfType<Camera>())
-        if (c->IsActiveAndEnabled())
-            cameras.push_back(c);
+    const DirectionalLight* light = nullptr;
+    std::vector<const MeshView*> meshes;
+};
+
+SceneContents Gather() {
+    SceneContents out;
+    for (SceneObject* o : World::Get().AllObjects(false))
+        for (auto& owned : o->Components()) {
+            const Component* c = owned.get();
+            // Busy scenes are mostly sprite views: skip them before the costlier casts.
+            if (typeid(*c) == typeid(SpriteView))
+                continue;
+            if (auto* camera = dynamic_cast<const Camera*>(c)) {
+                if (camera->IsActiveAndEnabled())
+                    out.cameras.push_back(camera);
+            } else if (auto* mesh = dynamic_cast<const MeshView*>(c)) {
+                if (mesh->IsDrawn())
+                    out.meshes.push_back(mesh);
+            } else if (!out.light) {
+                if (auto* light = dynamic_cast<const DirectionalLight*>(c); light && light->IsActiveAndEnabled())
+                    out.light = light;
+            }
+        }
     // Scene order breaks ties, as it does everywhere else in drawing.
-    std::stable_sort(cameras.begin(), cameras.end(),
+    std::stable_sort(out.cameras.begin(), out.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    return cameras;
+    return out;
 }
 
 Mat4 ViewProjection(const Camera& camera) {
@@ -213,9 +242,12 @@ void GlRenderer::DrawFrame(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    double c0 = NowS();
     DrawCameras(width, height);
     DrawInterface(width, height);
     _quads->Flush();
+    g_t[6] += NowS() - c0;
+    if (++g_n % 500 == 0) { for (int i = 0; i < 7; ++i) std::fprintf(stderr, "t%d=%.3fms ", i, g_t[i] / g_n * 1000); std::fprintf(stderr, "\n"); }
 
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
     _stats.quads = _quads->QuadCount();
@@ -230,12 +262,15 @@ void GlRenderer::DrawFrame(int width, int height) {
 void GlRenderer::DrawCameras(int width, int height) {
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float pixelScale = framebuffer.y / static_cast<float>(std::max(1, Screen::Height()));
-    const std::vector<const Camera*> cameras = CamerasByDepth();
+    double t0 = NowS();
+    const SceneContents scene = Gather();
+    const std::vector<const Camera*>& cameras = scene.cameras;
+    const std::vector<const MeshView*>& meshes = scene.meshes;
+    const DirectionalLight* light = scene.light;
     _stats.cameras = cameras.size();
     if (cameras.empty())
         return;
-    const std::vector<const MeshView*> meshes = DrawList::CollectMeshes();
-    const DirectionalLight* light = DirectionalLight::Main();
+    double t1 = NowS(); g_t[0] += t1 - t0;
     TextureLookup textures(*_textures);
     std::vector<SpriteVertex> scratch;
     scratch.reserve(54);
@@ -255,18 +290,26 @@ void GlRenderer::DrawCameras(int width, int height) {
             glDisable(GL_DEPTH_TEST);
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
-        for (const DrawItem2D& item : DrawList::Collect2D(camera)) {
+        double t2 = NowS();
+        auto list = DrawList::Collect2D(camera);
+        double t3 = NowS(); g_t[1] += t3 - t2;
+        for (const DrawItem2D& item : list) {
             if (item.sprite)
                 AddSprite(*item.sprite, textures, *_quads, scratch);
             else if (item.particles)
                 AddParticles(*item.particles, *camera, textures, _dot, *_quads);
         }
+        double t4 = NowS(); g_t[2] += t4 - t3;
         _quads->Flush();
+        g_t[3] += NowS() - t4;
     }
 }
 
 void GlRenderer::DrawInterface(int width, int height) {
+
     const std::vector<InterfaceCanvasBatch> batches = InterfaceDrawList::Build();
+    
+    
     if (batches.empty())
         return;
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));

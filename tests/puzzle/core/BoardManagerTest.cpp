@@ -188,7 +188,7 @@ TEST_F(Board, ShortcutsAndTapsDoNothingWhilePaused) {
 TEST_F(Board, AnActiveTutorialLetsOnlyTheTapOfItsStepThrough) {
     Load(902, "", "",
          R"({"name": "Tutorial", "components": [{"type": "TutorialView", "onlyRunOnLevelOne": false,
-                          "tutorialGreenColorIndex": 1}]})");
+                          "tutorialGreenColorIndex": 1, "autoResolveColorIndicesFromConfigs": false}]})");
     TutorialView* tutorial = TutorialView::Instance();
     ASSERT_NE(tutorial, nullptr);
     tutorial->Show(1); // step 1 waits for a tray slot

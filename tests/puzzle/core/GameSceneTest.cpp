@@ -28,9 +28,8 @@ TEST(GameScene, TheFirstLevelIsPlayedToTheWinByItsInputScript) {
         << ::testing::PrintToString(app.Log().Lines());
     GameManager* gm = GameManager::Instance();
     EXPECT_EQ(gm->CurrentState(), GameManager::State::LEVEL_COMPLETE);
-    EXPECT_EQ(gm->CurrentCoin(), 50); // a tray row bought for 250
-    EXPECT_EQ(engine::Prefs::GetInt("game_coin", -1), 50);
-    EXPECT_EQ(gm->GetBoardManager()->GetTrayManager()->rows, 2);
+    EXPECT_EQ(gm->CurrentCoin(), 300); // the starting coins: the tutorial hides the buy-a-row button
+    EXPECT_EQ(gm->GetBoardManager()->GetTrayManager()->rows, 1);
     EXPECT_TRUE(gm->GetBoardManager()->AreAllBlocksOnBoardCollapsed());
     EXPECT_TRUE(app.Log().Contains("[BoardManager] Placed 3 block(s) to tiles."));
     for (const auto& entry : app.Log().Entries()) // the scene, its templates and configs load cleanly

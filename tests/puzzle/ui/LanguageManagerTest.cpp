@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 using namespace Tessary;
@@ -213,6 +215,23 @@ TEST(LanguageTableShipped, EveryKeyHasBothLanguages) {
     }
     EXPECT_GE(files, 1);
     EXPECT_FALSE(app.Log().ContainsSubstring("[LanguageTable]")) << "duplicate or malformed keys";
+}
+
+// A label whose key is missing shows whatever its template says, in both languages: every key the
+// scenes and templates name must be in a table.
+TEST(LanguageTableShipped, EveryKeyTheScenesAndTemplatesNameExists) {
+    TestApp app;
+    const std::regex keyField(R"re("textKey"\s*:\s*"([^"]*)")re");
+    int keys = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(TESSARY_ASSETS_DIR)) {
+        if (file.path().extension() != ".json")
+            continue;
+        std::ifstream in(file.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), keyField), end; it != end; ++it, ++keys)
+            EXPECT_TRUE(LanguageTable::Has((*it)[1].str())) << (*it)[1].str() << " in " << file.path();
+    }
+    EXPECT_GT(keys, 0);
 }
 
 } // namespace

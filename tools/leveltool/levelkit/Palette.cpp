@@ -11,13 +11,15 @@ namespace {
 static_assert(MaxColorIndex == 21, "one entry per colour index");
 
 // Lower case for the plain colours, upper case for the dark ones; the light ones got free letters.
+// The colours are the block art's (tools/artgen/BlockPalette.cpp), so a preview looks like the board.
 constexpr std::array<PaletteEntry, 21> Table{{
-    {1, 'b', "Blue"},       {2, 'n', "Brown"},      {3, 'c', "Cyan"},         {4, 'B', "DarkBlue"},
-    {5, 'g', "Green"},      {6, 'l', "LightGreen"}, {7, 's', "LightPink"},    {8, 'e', "LightYellow"},
-    {9, 'o', "Orange"},     {10, 'p', "Pink"},      {11, 'v', "Purple"},      {12, 'm', "PurpleRed"},
-    {13, 'r', "Red"},       {14, 'w', "White"},     {15, 'y', "Yellow"},      {16, 'N', "DarkBrown"},
-    {17, 'G', "DarkGreen"}, {18, 'k', "Black"},     {19, 'a', "LightOrange"}, {20, 'x', "Gray"},
-    {21, 't', "Teal"},
+    {1, 'b', "Blue", 0x3D8BFF},         {2, 'n', "Brown", 0xA86B3C},       {3, 'c', "Cyan", 0x2ED3E6},
+    {4, 'B', "DarkBlue", 0x3043B8},     {5, 'g', "Green", 0x3CC24A},       {6, 'l', "LightGreen", 0xA6E86C},
+    {7, 's', "LightPink", 0xFFB5D0},    {8, 'e', "LightYellow", 0xFFF18C}, {9, 'o', "Orange", 0xFF8A1F},
+    {10, 'p', "Pink", 0xFF5FA8},        {11, 'v', "Purple", 0x9B55E8},     {12, 'm', "PurpleRed", 0xC4267C},
+    {13, 'r', "Red", 0xEE3B3B},         {14, 'w', "White", 0xF3F5FA},      {15, 'y', "Yellow", 0xFFD21F},
+    {16, 'N', "DarkBrown", 0x5F3A22},   {17, 'G', "DarkGreen", 0x1F7A3A},  {18, 'k', "Black", 0x2F323A},
+    {19, 'a', "LightOrange", 0xFFBF7C}, {20, 'x', "Gray", 0x9AA3AE},       {21, 't', "Teal", 0x13A396},
 }};
 
 } // namespace
@@ -53,6 +55,13 @@ std::string_view Palette::NameOfIndex(int index) {
         return {};
     }
     return Table[index - 1].name;
+}
+
+std::uint32_t Palette::ColorOfIndex(int index) {
+    if (index < 1 || index > static_cast<int>(Table.size())) {
+        return 0;
+    }
+    return Table[index - 1].color;
 }
 
 } // namespace levelkit

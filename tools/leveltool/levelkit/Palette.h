@@ -6,6 +6,7 @@
 // relies on. The enumeration has no names for 20 and 21; the block art draws them grey and teal.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -15,6 +16,7 @@ struct PaletteEntry {
     int index;             // colour index in level files, 1 to 21
     char symbol;           // character that stands for it in a picture
     std::string_view name; // BlockColor name of its block config (20 and 21: the art's own name)
+    std::uint32_t color;   // 0xRRGGBB, the colour the block art paints it (previews use it)
 };
 
 class Palette {
@@ -27,6 +29,7 @@ public:
     static int IndexOfSymbol(char symbol);          // 0 for the gap symbol, -1 for an unknown one
     static char SymbolOfIndex(int index);           // the gap symbol for 0, '?' outside the table
     static std::string_view NameOfIndex(int index); // empty outside the table
+    static std::uint32_t ColorOfIndex(int index);   // 0xRRGGBB; 0 for 0 and outside the table
 };
 
 } // namespace levelkit

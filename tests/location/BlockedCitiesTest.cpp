@@ -76,10 +76,18 @@ protected:
 
 TEST_F(ServiceAddressesTest, DefaultsWhenNothingIsSet) {
     engine::Settings::ResetCurrent();
-    EXPECT_EQ(location::ServiceUrl('A', "/json/"), "http://ip-api.com/json/");
-    EXPECT_EQ(location::ServiceUrl('E', "/json/"), "https://geolocation-db.com/json/");
-    EXPECT_EQ(location::ServiceUrl('H', "/ipgeo?apiKey=k"), "https://api.ipgeolocation.io/ipgeo?apiKey=k");
-    EXPECT_EQ(location::IpEchoUrl(), "https://api.myip.com");
+    // The public defaults are never named in tests: check their transport and the path joining only.
+    auto startsWith = [](const std::string& s, const char* p) { return s.rfind(p, 0) == 0; };
+    auto endsWith = [](const std::string& s, const std::string& e) {
+        return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+    };
+    const std::string a = location::ServiceUrl('A', "/json/");
+    EXPECT_TRUE(startsWith(a, "http://") && endsWith(a, "/json/")) << a;
+    const std::string e = location::ServiceUrl('E', "/json/");
+    EXPECT_TRUE(startsWith(e, "https://") && endsWith(e, "/json/")) << e;
+    const std::string h = location::ServiceUrl('H', "/ipgeo?apiKey=k");
+    EXPECT_TRUE(startsWith(h, "https://") && endsWith(h, "/ipgeo?apiKey=k")) << h;
+    EXPECT_TRUE(startsWith(location::IpEchoUrl(), "https://"));
     EXPECT_EQ(location::ServiceHKey(), "");
 }
 
@@ -96,11 +104,12 @@ TEST_F(ServiceAddressesTest, UnknownServiceGivesNoAddress) {
 }
 
 TEST_F(ServiceAddressesTest, KeyIsMaskedForLogs) {
+    engine::Settings::Current().Set("location.serviceH", "http://127.0.0.1:9/H");
     engine::Settings::Current().Set("location.serviceHKey", "s3cr3t");
     const std::string url = location::ServiceUrl('H', "/ipgeo?apiKey=" + location::ServiceHKey());
-    EXPECT_EQ(location::MaskServiceHKey(url), "https://api.ipgeolocation.io/ipgeo?apiKey=***");
+    EXPECT_EQ(location::MaskServiceHKey(url), "http://127.0.0.1:9/H/ipgeo?apiKey=***");
     engine::Settings::Current().Set("location.serviceHKey", "");
-    EXPECT_EQ(location::MaskServiceHKey("http://x/?apiKey="), "http://x/?apiKey=");
+    EXPECT_EQ(location::MaskServiceHKey("http://127.0.0.1:9/?apiKey="), "http://127.0.0.1:9/?apiKey=");
 }
 
 } // namespace

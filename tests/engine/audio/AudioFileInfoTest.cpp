@@ -23,7 +23,7 @@ void Put(Bytes& b, const char* tag) {
     b.insert(b.end(), tag, tag + 4);
 }
 
-struct WavSpec {
+struct WavFormat {
     int format = 1, channels = 1, rate = 8000, bits = 16;
     std::uint32_t frames = 800;
     std::int64_t declaredDataSize = -1; // -1: the true size
@@ -31,7 +31,7 @@ struct WavSpec {
     std::int64_t factFrames = -1;       // -1: no fact chunk
 };
 
-Bytes Wav(const WavSpec& s) {
+Bytes Wav(const WavFormat& s) {
     int block = s.channels * std::max(1, s.bits / 8);
     std::uint32_t dataBytes = s.frames * static_cast<std::uint32_t>(block);
     Bytes b;
@@ -115,7 +115,7 @@ Bytes VorbisFile(int channels, int rate, std::uint64_t lastGranule) {
 TEST(AudioFileInfo, WavLengthComesFromTheHeaders) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavFormat format;
         double seconds;
     } cases[] = {
         {"mono 16-bit", {}, 0.1},
@@ -130,11 +130,11 @@ TEST(AudioFileInfo, WavLengthComesFromTheHeaders) {
     };
     for (auto& c : cases) {
         std::string error;
-        auto info = AudioFileInfo::Parse(Wav(c.spec), &error);
+        auto info = AudioFileInfo::Parse(Wav(c.format), &error);
         ASSERT_TRUE(info) << c.name << ": " << error;
         EXPECT_NEAR(info->LengthSeconds(), c.seconds, 1e-9) << c.name;
-        EXPECT_EQ(info->channels, c.spec.channels) << c.name;
-        EXPECT_EQ(info->sampleRate, c.spec.rate) << c.name;
+        EXPECT_EQ(info->channels, c.format.channels) << c.name;
+        EXPECT_EQ(info->sampleRate, c.format.rate) << c.name;
     }
 }
 

@@ -53,11 +53,11 @@ std::string Fixed(double v, int decimals) {
 
 } // namespace
 
-std::string FormatArg::Render(std::string_view spec) const {
-    char kind = spec.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+std::string FormatArg::Render(std::string_view style) const {
+    char kind = style.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(style[0])));
     int precision = -1;
-    if (spec.size() > 1)
-        precision = std::atoi(std::string(spec.substr(1)).c_str());
+    if (style.size() > 1)
+        precision = std::atoi(std::string(style.substr(1)).c_str());
 
     if (auto* b = std::get_if<bool>(&_value))
         return BoolText(*b);
@@ -125,7 +125,7 @@ std::string FormatList(std::string_view pattern, const std::vector<FormatArg>& a
         }
         std::string_view inner = pattern.substr(i + 1, close - i - 1);
         std::string_view indexText = inner.substr(0, inner.find(':'));
-        std::string_view spec = inner.find(':') == std::string_view::npos ? std::string_view{}
+        std::string_view style = inner.find(':') == std::string_view::npos ? std::string_view{}
                                                                           : inner.substr(inner.find(':') + 1);
         bool digits =
             !indexText.empty() && indexText.find_first_not_of("0123456789") == std::string_view::npos;
@@ -133,7 +133,7 @@ std::string FormatList(std::string_view pattern, const std::vector<FormatArg>& a
         if (!digits || index >= args.size()) {
             out.append(pattern.substr(i, close - i + 1));
         } else {
-            out += args[index].Render(spec);
+            out += args[index].Render(style);
         }
         i = close;
     }

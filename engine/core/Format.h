@@ -25,7 +25,7 @@ public:
     template <class T, class = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     FormatArg(T v) : _value(static_cast<std::int64_t>(v)) {}
 
-    std::string Render(std::string_view spec) const;
+    std::string Render(std::string_view style) const;
 
 private:
     std::variant<bool, std::int64_t, float, double, std::string> _value;

@@ -24,14 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const BlockColours[] = {"Blue",   "Brown",  "Cyan",      "DarkBlue",  "Green",  "LightGreen",
-                                    "LightPink", "LightYellow", "Orange", "Pink", "Purple", "PurpleRed",
-                                    "Red",    "White",  "Yellow",    "DarkBrown", "DarkGreen", "Black",
-                                    "LightOrange", "Gray", "Teal"};
+const char* const BlockColours[] = {
+    "Blue",        "Brown",     "Cyan",      "DarkBlue", "Green",       "LightGreen", "LightPink",
+    "LightYellow", "Orange",    "Pink",      "Purple",   "PurpleRed",   "Red",        "White",
+    "Yellow",      "DarkBrown", "DarkGreen", "Black",    "LightOrange", "Gray",       "Teal"};
 const char* const Pictures[] = {"Images/UI/Button_Green", "Images/UI/Button_Blue", "Images/UI/Coin",
-                                "Images/UI/Star", "Images/UI/Badge", "Images/UI/Lock"};
-const char* const Texts[] = {"金币 Coins", "下一关 Next level", "设置", "Settings", "你好，世界",
-                             "Hello, world", "再来一次", "Tap to start"};
+                                "Images/UI/Star",         "Images/UI/Badge",       "Images/UI/Lock"};
+const char* const Texts[] = {"金币 Coins", "下一关 Next level", "设置",     "Settings",
+                             "你好，世界", "Hello, world",      "再来一次", "Tap to start"};
 
 // 5,000 block sprites of 21 pictures in scattered order on one layer (so drawing order interleaves the
 // pictures, the hard case for batching), and an overlay of 200 images and 100 wrapped labels.
@@ -130,7 +130,7 @@ static void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
     state.counters["quads"] = static_cast<double>(stats.quads);
 }
-BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // Frames of unchanged text rasterise nothing and lay nothing out again (goal: 0 per frame).
 static void BM_RenderUnchangedText(benchmark::State& state) {
@@ -171,23 +171,3 @@ static void BM_RenderScreenshot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-#include "engine/render/Camera.h"
-#include "engine/render/DirectionalLight.h"
-#include "engine/render/DrawList.h"
-#include "engine/ui/InterfaceDrawList.h"
-static void BM_TmpModel(benchmark::State& state) {
-    Window w;
-    if (!w.renderer) { state.SkipWithError(w.error.c_str()); return; }
-    int which = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        switch (which) {
-        case 0: benchmark::DoNotOptimize(DrawList::Collect2D(Camera::Main())); break;
-        case 1: benchmark::DoNotOptimize(DrawList::CollectMeshes()); break;
-        case 2: benchmark::DoNotOptimize(World::Get().FindObjectsOfType<Camera>()); break;
-        case 3: benchmark::DoNotOptimize(InterfaceDrawList::Build()); break;
-        case 4: benchmark::DoNotOptimize(DirectionalLight::Main()); break;
-        }
-    }
-}
-BENCHMARK(BM_TmpModel)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -125,8 +125,9 @@ std::string FormatList(std::string_view pattern, const std::vector<FormatArg>& a
         }
         std::string_view inner = pattern.substr(i + 1, close - i - 1);
         std::string_view indexText = inner.substr(0, inner.find(':'));
-        std::string_view style = inner.find(':') == std::string_view::npos ? std::string_view{}
-                                                                          : inner.substr(inner.find(':') + 1);
+        std::string_view style = inner.find(':') == std::string_view::npos
+                                     ? std::string_view{}
+                                     : inner.substr(inner.find(':') + 1);
         bool digits =
             !indexText.empty() && indexText.find_first_not_of("0123456789") == std::string_view::npos;
         std::size_t index = digits ? std::strtoul(std::string(indexText).c_str(), nullptr, 10) : 0;

@@ -5,9 +5,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cstdint>
-#include <charconv>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace engine {

@@ -46,7 +46,8 @@ bool CircleCollider2D::ContainsLocal(const Vec2& p) const {
     return p.x * p.x + p.y * p.y <= radius * radius;
 }
 
-std::optional<float> Collider2D::RaycastDistance(const Vec2& origin, const Vec2& direction, float maxDistance) const {
+std::optional<float> Collider2D::RaycastDistance(const Vec2& origin, const Vec2& direction,
+                                                 float maxDistance) const {
     float len = glm::length(direction);
     if (len < 1e-9f)
         return std::nullopt;

@@ -46,9 +46,15 @@ std::vector<Camera*>& EnabledCameras() {
 }
 } // namespace
 
-const std::vector<Camera*>& Camera::Enabled() { return EnabledCameras(); }
-void Camera::OnEnable() { EnabledCameras().push_back(this); }
-void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+const std::vector<Camera*>& Camera::Enabled() {
+    return EnabledCameras();
+}
+void Camera::OnEnable() {
+    EnabledCameras().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(EnabledCameras(), this);
+}
 
 Camera* Camera::Main() {
     // Asked many times a frame; the enabled list is short, so no scene walk is needed.

@@ -40,7 +40,7 @@ public:
     Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
     Ray ScreenPointToRay(const Vec2& screen) const;
     Mat4 ViewMatrix() const;
-    Mat4 ProjectionMatrix() const; // OpenGL clip space
+    Mat4 ProjectionMatrix() const;                // OpenGL clip space
     static const std::vector<Camera*>& Enabled(); // every enabled camera, in the order they were enabled
 
 protected:

@@ -44,7 +44,8 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file) {
     SDL_LockSurface(rgba);
     for (int y = 0; y < t->height; ++y)
         std::memcpy(&t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * rgba->pitch,
                     static_cast<std::size_t>(t->width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -54,8 +55,8 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file) {
 bool Texture::SavePng(const std::filesystem::path& file) const {
     if (pixels.empty())
         return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.data()), width,
+                                                        height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s)
         return false;
     bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
@@ -83,14 +84,18 @@ Color Texture::GetPixel(int x, int y) const {
         return Color::Clear();
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
-    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                     static_cast<std::size_t>(x)) *
+                                    4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return;
-    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              4];
     auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     p[0] = byte(c.r);
     p[1] = byte(c.g);
@@ -122,7 +127,8 @@ std::shared_ptr<Sprite> Sprite::LoadResource(std::string_view path) {
     if (!texture)
         return nullptr;
     auto sprite = FromTexture(texture);
-    sprite->name = std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+    sprite->name =
+        std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
     if (auto meta = Resources::FindFile(std::string(path) + ".sprite", {".json"})) {
         try {
             auto j = nlohmann::json::parse(Resources::ReadFile(*meta).value_or("{}"));

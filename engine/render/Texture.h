@@ -21,12 +21,13 @@ public:
     std::vector<std::uint8_t> pixels; // width * height * 4
     std::string name;
     std::uint64_t version = 1;
-    bool smooth = true;                  // linear filtering when drawn scaled
-    std::shared_ptr<void> backendData;   // owned by the back-end that uploaded it
+    bool smooth = true;                // linear filtering when drawn scaled
+    std::shared_ptr<void> backendData; // owned by the back-end that uploaded it
 
-    static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::Clear(), std::string name = "");
+    static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::Clear(),
+                                           std::string name = "");
     static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file); // nullptr when unreadable
-    static std::shared_ptr<Texture> LoadResource(std::string_view path);       // "Images/UI/Coin" (.png)
+    static std::shared_ptr<Texture> LoadResource(std::string_view path);        // "Images/UI/Coin" (.png)
     static std::shared_ptr<Texture> Placeholder();                              // a magenta square
     bool SavePng(const std::filesystem::path& file) const;
 
@@ -42,10 +43,10 @@ struct PixelRect {
 class Sprite {
 public:
     std::shared_ptr<Texture> texture;
-    PixelRect rect;              // the drawn part of the texture
-    Vec2 pivot{0.5f, 0.5f};      // 0..1 within rect
+    PixelRect rect;         // the drawn part of the texture
+    Vec2 pivot{0.5f, 0.5f}; // 0..1 within rect
     float pixelsPerUnit = 100;
-    Vec4 border{0, 0, 0, 0};     // nine-slice borders in pixels: left, bottom, right, top
+    Vec4 border{0, 0, 0, 0}; // nine-slice borders in pixels: left, bottom, right, top
     std::string name;
 
     Vec2 Size() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; } // world units

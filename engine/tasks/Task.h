@@ -81,7 +81,7 @@ struct TaskState {
     bool stopped = false;
     bool done = false;
     std::uint64_t serial = 0;
-    std::size_t ownerSlot = 0;              // index in the owner's task list
+    std::size_t ownerSlot = 0; // index in the owner's task list
 };
 
 // A handle to a started task: stop it, ask whether it still runs, or co_await it.

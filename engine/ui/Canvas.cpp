@@ -223,6 +223,8 @@ void Canvas::OnEnable() {
         rt->ApplyLayout(true);
 }
 
-void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
+void Canvas::OnDisable() {
+    std::erase(LiveCanvases(), this);
+}
 
 } // namespace engine

@@ -22,12 +22,14 @@ struct Result {
     std::string output;
 };
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 Result RunTessary(const std::string& args) {
     std::string fixtures = std::string(TESSARY_TESTS_DIR) + "/fixtures/app";
-    std::string cmd = "env -u TESSARY_SETTINGS " + Quote(TESSARY_BINARY) + " --headless --assets " + Quote(fixtures) +
-                      " " + args + " 2>&1";
+    std::string cmd = "env -u TESSARY_SETTINGS " + Quote(TESSARY_BINARY) + " --headless --assets " +
+                      Quote(fixtures) + " " + args + " 2>&1";
     Result r;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe)
@@ -81,16 +83,17 @@ TEST_F(ExecutableFixture, BadInputStopsTheRunWithAClearMessage) {
 TEST_F(ExecutableFixture, SettingsFromTheEnvironment) {
     std::string brokenSettings = WriteFile("env.json", "not json");
     std::string cmd = "TESSARY_SETTINGS=" + Quote(brokenSettings) + " " + Quote(TESSARY_BINARY) +
-                      " --headless --frames 1 --assets " + Quote(std::string(TESSARY_TESTS_DIR) + "/fixtures/app") +
-                      " --data-dir " + Quote(Dir() + "/d") + " >/dev/null 2>&1";
+                      " --headless --frames 1 --assets " +
+                      Quote(std::string(TESSARY_TESTS_DIR) + "/fixtures/app") + " --data-dir " +
+                      Quote(Dir() + "/d") + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ExecutableFixture, WithoutADisplayTheWindowSaysSoAndShowsTheHeadlessForm) {
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(TESSARY_BINARY) + " --frames 1 --assets " +
-                      Quote(std::string(TESSARY_TESTS_DIR) + "/fixtures/app") + " --data-dir " + Quote(Dir() + "/d") +
-                      " 2>&1";
+                      Quote(std::string(TESSARY_TESTS_DIR) + "/fixtures/app") + " --data-dir " +
+                      Quote(Dir() + "/d") + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -104,10 +107,11 @@ TEST_F(ExecutableFixture, WithoutADisplayTheWindowSaysSoAndShowsTheHeadlessForm)
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto cl = engine::ParseCommandLine({"--headless", "--scene", "Splash", "--frames", "10", "--dt", "0.05",
-                                        "--realtime", "--until", "done", "--input", "in.txt", "--data-dir", "d",
-                                        "--log", "-", "--settings", "s.json", "--screenshot", "shot.png",
-                                        "--dump-prefs", "--seed", "7", "--size", "720x1280"});
+    auto cl = engine::ParseCommandLine(
+        {"--headless", "--scene", "Splash",     "--frames", "10",           "--dt",       "0.05",
+         "--realtime", "--until", "done",       "--input",  "in.txt",       "--data-dir", "d",
+         "--log",      "-",       "--settings", "s.json",   "--screenshot", "shot.png",   "--dump-prefs",
+         "--seed",     "7",       "--size",     "720x1280"});
     ASSERT_TRUE(cl.error.empty()) << cl.error;
     auto& o = cl.options;
     EXPECT_EQ(*o.scene, "Splash");

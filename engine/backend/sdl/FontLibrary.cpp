@@ -25,7 +25,8 @@ FontLibrary::Entry& FontLibrary::Find(std::string_view resourcePath) {
             Log::Warning("The font \"" + name + "\" (" + file->string() + ") cannot be opened: " + error +
                          ". Its text is drawn as boxes.");
     } else {
-        Log::Warning("The font \"" + name + "\" is missing (no .ttc, .ttf or .otf file under the resources). " +
+        Log::Warning("The font \"" + name +
+                     "\" is missing (no .ttc, .ttf or .otf file under the resources). " +
                      "Its text is drawn as boxes.");
     }
     return _fonts.emplace(name, std::move(entry)).first->second;

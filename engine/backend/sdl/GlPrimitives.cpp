@@ -9,10 +9,7 @@
 
 #include <algorithm>
 
-#include <chrono>
 namespace engine {
-extern double g_t[8];
-static double NowP(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // ---- programs ----------------------------------------------------------------------------------------
 
@@ -115,8 +112,8 @@ unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
         it->second.smooth == t.smooth)
         return it->second.id;
 
-    const std::size_t needed = static_cast<std::size_t>(std::max(t.width, 0)) *
-                               static_cast<std::size_t>(std::max(t.height, 0)) * 4;
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max(t.width, 0)) * static_cast<std::size_t>(std::max(t.height, 0)) * 4;
     if (t.width <= 0 || t.height <= 0 || t.pixels.size() < needed)
         return White(); // nothing (or not enough) to upload; never read past the pixels
     Entry& e = it != _entries.end() ? it->second : _entries[&t];
@@ -139,7 +136,8 @@ unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
     }
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, _scratch.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 _scratch.data());
     GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -186,10 +184,12 @@ void main() {
 
 // GLSL 3.30 indexes sampler arrays only with constants, so the texture is picked by a switch.
 std::string SamplerFunction(int textures) {
-    std::string f = "uniform sampler2D uTextures[" + std::to_string(textures) + "];\n"
+    std::string f = "uniform sampler2D uTextures[" + std::to_string(textures) +
+                    "];\n"
                     "vec4 Sample(int slot, vec2 uv) {\n    switch (slot) {\n";
     for (int i = 1; i < textures; ++i)
-        f += "    case " + std::to_string(i) + ": return texture(uTextures[" + std::to_string(i) + "], uv);\n";
+        f +=
+            "    case " + std::to_string(i) + ": return texture(uTextures[" + std::to_string(i) + "], uv);\n";
     f += "    default: return texture(uTextures[0], uv);\n    }\n}\n";
     return f;
 }
@@ -284,8 +284,9 @@ void QuadBatch::Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixel
 
 void QuadBatch::Add(unsigned texture, const QuadVertex (&corners)[4], Material material,
                     const HoleParams& hole) {
-    if (!_vertices.empty() && (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
-                               _vertices.size() + 4 > MaxQuads * 4))
+    if (!_vertices.empty() &&
+        (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
+         _vertices.size() + 4 > MaxQuads * 4))
         Flush();
     _material = material;
     if (material == Material::Hole)
@@ -331,13 +332,9 @@ void QuadBatch::Flush() {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     // A fresh store of just the size needed for every draw, so the driver never waits for the previous
     // draw to finish with the old one (and never clears more than is drawn).
-    double a = NowP();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex)), _vertices.data(),
-                 GL_STREAM_DRAW);
-    double b = NowP();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
-    double c = NowP();
-    if (_vertices.size() > 10000) { g_t[4] += b - a; g_t[5] += c - b; }
     glBindVertexArray(0);
     ++_drawCalls;
     _vertices.clear();
@@ -418,7 +415,8 @@ bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
 
 GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
     pixelSize = std::clamp(pixelSize, TrueTypeFont::MinPixelSize, TrueTypeFont::MaxPixelSize);
-    const std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(codePoint);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(codePoint);
     if (auto it = _glyphs.find(key); it != _glyphs.end())
         return it->second;
 
@@ -451,8 +449,9 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
     _scratch.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     for (int row = 0; row < bitmap.height; ++row)
         for (int col = 0; col < bitmap.width; ++col) {
-            std::uint8_t a = bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) +
-                                          static_cast<std::size_t>(col)];
+            std::uint8_t a =
+                bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) +
+                             static_cast<std::size_t>(col)];
             std::size_t at = (static_cast<std::size_t>(row + Padding) * static_cast<std::size_t>(w) +
                               static_cast<std::size_t>(col + Padding)) *
                              4;

@@ -9,8 +9,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
-#include "engine/render/MeshView.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteView.h"
 #include "engine/render/Texture.h"
@@ -21,17 +21,15 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <typeinfo>
 
-#include <chrono>
-#include <cstdio>
 namespace engine {
-double g_t[8]; int g_n;
-static double NowS(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 namespace {
 
 constexpr int CollectEveryFrames = 120; // how often GL objects of vanished textures and meshes are freed
@@ -50,9 +48,9 @@ std::shared_ptr<Texture> MakeDot() {
     return dot;
 }
 
-// What the cameras draw besides 2D items, found in one pass over the scene: the enabled cameras in
-// depth order, the main directional light (the first active one, as DirectionalLight::Main() has it)
-// and the drawn meshes (as DrawList::CollectMeshes() has them).
+// What the cameras draw besides 2D items: the enabled cameras in depth order, the main directional light
+// (the first active one in scene order, as DirectionalLight::Main() has it) and the drawn meshes (as
+// DrawList::CollectMeshes() has them), the last two found in one pass over the scene.
 struct SceneContents {
     std::vector<const Camera*> cameras;
     const DirectionalLight* light = nullptr;
@@ -61,26 +59,35 @@ struct SceneContents {
 
 SceneContents Gather() {
     SceneContents out;
+    std::vector<std::pair<const Camera*, std::vector<int>>> cameras;
+    for (const Camera* c : Camera::Enabled())
+        if (c->IsActiveAndEnabled())
+            cameras.emplace_back(c, World::Get().SceneOrderKey(c->Owner()));
+    // Depth first; scene order breaks ties, as it does everywhere else in drawing.
+    std::sort(cameras.begin(), cameras.end(), [](const auto& a, const auto& b) {
+        if (a.first->depth != b.first->depth)
+            return a.first->depth < b.first->depth;
+        return a.second < b.second;
+    });
+    for (auto& [camera, _] : cameras)
+        out.cameras.push_back(camera);
+    if (out.cameras.empty())
+        return out;
     for (SceneObject* o : World::Get().AllObjects(false))
         for (auto& owned : o->Components()) {
             const Component* c = owned.get();
             // Busy scenes are mostly sprite views: skip them before the costlier casts.
             if (typeid(*c) == typeid(SpriteView))
                 continue;
-            if (auto* camera = dynamic_cast<const Camera*>(c)) {
-                if (camera->IsActiveAndEnabled())
-                    out.cameras.push_back(camera);
-            } else if (auto* mesh = dynamic_cast<const MeshView*>(c)) {
+            if (auto* mesh = dynamic_cast<const MeshView*>(c)) {
                 if (mesh->IsDrawn())
                     out.meshes.push_back(mesh);
             } else if (!out.light) {
-                if (auto* light = dynamic_cast<const DirectionalLight*>(c); light && light->IsActiveAndEnabled())
+                if (auto* light = dynamic_cast<const DirectionalLight*>(c);
+                    light && light->IsActiveAndEnabled())
                     out.light = light;
             }
         }
-    // Scene order breaks ties, as it does everywhere else in drawing.
-    std::stable_sort(out.cameras.begin(), out.cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
@@ -242,12 +249,9 @@ void GlRenderer::DrawFrame(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    double c0 = NowS();
     DrawCameras(width, height);
     DrawInterface(width, height);
     _quads->Flush();
-    g_t[6] += NowS() - c0;
-    if (++g_n % 500 == 0) { for (int i = 0; i < 7; ++i) std::fprintf(stderr, "t%d=%.3fms ", i, g_t[i] / g_n * 1000); std::fprintf(stderr, "\n"); }
 
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
     _stats.quads = _quads->QuadCount();
@@ -262,7 +266,6 @@ void GlRenderer::DrawFrame(int width, int height) {
 void GlRenderer::DrawCameras(int width, int height) {
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float pixelScale = framebuffer.y / static_cast<float>(std::max(1, Screen::Height()));
-    double t0 = NowS();
     const SceneContents scene = Gather();
     const std::vector<const Camera*>& cameras = scene.cameras;
     const std::vector<const MeshView*>& meshes = scene.meshes;
@@ -270,7 +273,6 @@ void GlRenderer::DrawCameras(int width, int height) {
     _stats.cameras = cameras.size();
     if (cameras.empty())
         return;
-    double t1 = NowS(); g_t[0] += t1 - t0;
     TextureLookup textures(*_textures);
     std::vector<SpriteVertex> scratch;
     scratch.reserve(54);
@@ -290,26 +292,18 @@ void GlRenderer::DrawCameras(int width, int height) {
             glDisable(GL_DEPTH_TEST);
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
-        double t2 = NowS();
-        auto list = DrawList::Collect2D(camera);
-        double t3 = NowS(); g_t[1] += t3 - t2;
-        for (const DrawItem2D& item : list) {
+        for (const DrawItem2D& item : DrawList::Collect2D(camera)) {
             if (item.sprite)
                 AddSprite(*item.sprite, textures, *_quads, scratch);
             else if (item.particles)
                 AddParticles(*item.particles, *camera, textures, _dot, *_quads);
         }
-        double t4 = NowS(); g_t[2] += t4 - t3;
         _quads->Flush();
-        g_t[3] += NowS() - t4;
     }
 }
 
 void GlRenderer::DrawInterface(int width, int height) {
-
     const std::vector<InterfaceCanvasBatch> batches = InterfaceDrawList::Build();
-    
-    
     if (batches.empty())
         return;
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
@@ -383,9 +377,46 @@ std::shared_ptr<Texture> GlRenderer::LastFrame() const {
     return texture;
 }
 
+namespace {
+
+// An opaque RGB PNG from RGBA rows stored bottom up (as GL reads them). Fast settings: a screenshot of
+// a full portrait screen is written in a fraction of what the default compression takes, at about the
+// same size. Kept free of C++ objects, because libpng reports errors with longjmp.
+bool WritePng(const char* file, const std::uint8_t* rgba, int width, int height, png_bytep* rows) {
+    FILE* out = std::fopen(file, "wb");
+    if (!out)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER); // the rows carry alpha; the picture does not
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(rgba + static_cast<std::size_t>(height - 1 - y) *
+                                                   static_cast<std::size_t>(width) * 4);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0;
+}
+
+} // namespace
+
 bool GlRenderer::SaveLastFrame(const std::string& file) const {
-    auto texture = LastFrame();
-    return texture && texture->SavePng(file);
+    if (_lastFrame.empty())
+        return false;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(_lastHeight));
+    return WritePng(file.c_str(), _lastFrame.data(), _lastWidth, _lastHeight, rows.data());
 }
 
 std::size_t GlRenderer::GlyphsRasterised() const {

@@ -45,6 +45,7 @@ public:
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
     void KeepLastFrame(int width, int height);
+    // The kept frame as an opaque RGB PNG (fast compression: a full portrait screen in well under 0.2 s).
     bool SaveLastFrame(const std::string& file) const;
     std::shared_ptr<Texture> LastFrame() const; // rows from the top, opaque; null before KeepLastFrame
 

@@ -2,6 +2,7 @@
 
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/InterfaceDrawList.h"
 #include "engine/ui/TextLabel.h"
 
@@ -74,18 +75,21 @@ void GlTextDrawer::Build(const TextLabel& label, int pixelSize, float pixelsPerU
                 float x0 = pen + g.advance * 0.12f, x1 = pen + g.advance * 0.88f;
                 float y0 = base, y1 = base + fontSize * 0.72f;
                 float t = std::min({stroke, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
-                for (auto [lo, hi] : {std::pair{Vec2(x0, y0), Vec2(x1, y0 + t)}, std::pair{Vec2(x0, y1 - t), Vec2(x1, y1)},
-                                      std::pair{Vec2(x0, y0 + t), Vec2(x0 + t, y1 - t)},
-                                      std::pair{Vec2(x1 - t, y0 + t), Vec2(x1, y1 - t)}})
+                for (auto [lo, hi] :
+                     {std::pair{Vec2(x0, y0), Vec2(x1, y0 + t)}, std::pair{Vec2(x0, y1 - t), Vec2(x1, y1)},
+                      std::pair{Vec2(x0, y0 + t), Vec2(x0 + t, y1 - t)},
+                      std::pair{Vec2(x1 - t, y0 + t), Vec2(x1, y1 - t)}})
                     out.quads.push_back({lo, hi, white, white});
                 continue;
             }
-            Vec2 lo{pen + static_cast<float>(glyph.left) * k, base + static_cast<float>(glyph.top - glyph.height) * k};
+            Vec2 lo{pen + static_cast<float>(glyph.left) * k,
+                    base + static_cast<float>(glyph.top - glyph.height) * k};
             Vec2 hi{lo.x + static_cast<float>(glyph.width) * k, base + static_cast<float>(glyph.top) * k};
             out.quads.push_back({lo, hi, {glyph.u0, glyph.v0}, {glyph.u1, glyph.v1}});
         }
     }
     out.version = label.Version();
+    out.metrics = FontMetrics::ProviderVersion();
     out.pixelSize = pixelSize;
     out.atlas = &atlas;
     out.atlasGeneration = atlas.Generation();
@@ -104,7 +108,8 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
         return;
     const int pixelSize = PixelSizeFor(layout.fontSize, pixelsPerUnit);
     Cached& cached = _labels[KeyOf(label)];
-    if (cached.version != label.Version() || cached.pixelSize != pixelSize || cached.atlas != atlas ||
+    if (cached.version != label.Version() || cached.metrics != FontMetrics::ProviderVersion() ||
+        cached.pixelSize != pixelSize || cached.atlas != atlas ||
         cached.atlasGeneration != atlas->Generation()) {
         Build(label, pixelSize, pixelsPerUnit, *atlas, cached);
         if (cached.atlasGeneration != atlas->Generation()) // the atlas started over halfway through

@@ -39,17 +39,18 @@ public:
     static int PixelSizeFor(float fontSize, float pixelsPerUnit);
 
     // ---- counters ------------------------------------------------------------------------------------
-    std::size_t Rasterised() const; // glyphs rasterised, every atlas, since creation
+    std::size_t Rasterised() const;                  // glyphs rasterised, every atlas, since creation
     std::size_t Rebuilt() const { return _rebuilt; } // labels turned into quads since creation
     std::size_t CachedLabels() const { return _labels.size(); }
 
 private:
     struct LocalQuad {
-        Vec2 min, max; // the label's local space
+        Vec2 min, max;     // the label's local space
         Vec2 uvMin, uvMax; // uvMin at the quad's top left
     };
     struct Cached {
         std::uint64_t version = 0;
+        std::uint64_t metrics = 0; // FontMetrics::ProviderVersion() the layout was made with
         int pixelSize = 0;
         const GlyphAtlas* atlas = nullptr;
         std::uint64_t atlasGeneration = 0;

@@ -75,7 +75,8 @@ MixerAudio::~MixerAudio() {
 }
 
 std::shared_ptr<Mix_Chunk> MixerAudio::Decode(AudioClip& clip) {
-    if (auto decoded = std::static_pointer_cast<Decoded>(clip.backendData); decoded && decoded->generation == _generation)
+    if (auto decoded = std::static_pointer_cast<Decoded>(clip.backendData);
+        decoded && decoded->generation == _generation)
         return decoded->chunk;
     auto decoded = std::make_shared<Decoded>();
     decoded->generation = _generation;
@@ -143,7 +144,9 @@ void MixerAudio::ApplyPan(int channel, const PlayRequest& request) {
     }
     float x = camera->WorldToViewportPoint(request.position).x; // 0 left .. 1 right
     float pan = std::clamp(x * 2 - 1, -1.f, 1.f) * std::clamp(request.spatialBlend, 0.f, 1.f);
-    auto side = [](float cut) { return static_cast<Uint8>(std::lround(255 * (1 - std::clamp(cut, 0.f, 1.f)))); };
+    auto side = [](float cut) {
+        return static_cast<Uint8>(std::lround(255 * (1 - std::clamp(cut, 0.f, 1.f))));
+    };
     Mix_SetPanning(channel, side(pan), side(-pan));
 }
 
@@ -158,7 +161,8 @@ void MixerAudio::Play(AudioVoiceId voice, const PlayRequest& request) {
     int channel = FreeChannel();
     if (channel < 0) {
         if (!_warnedFull)
-            Log::Warning("Too many sounds at once (" + std::to_string(MaxChannels) + "); the newest are dropped.");
+            Log::Warning("Too many sounds at once (" + std::to_string(MaxChannels) +
+                         "); the newest are dropped.");
         _warnedFull = true;
         return;
     }

@@ -39,7 +39,7 @@ public:
     // Once a frame: frees the channels of ended voices and restarts the ones that loop from the start.
     void Poll();
 
-    // ---- inspection ----------------------------------------------------------------------------------------
+    // ---- inspection ----------------------------------------------------------------------------------
     bool IsPlaying(AudioVoiceId voice) const; // sounding or paused, not ended
     bool IsPaused(AudioVoiceId voice) const;
     std::size_t VoiceCount() const { return _voices.size(); }

@@ -132,7 +132,8 @@ bool TrueTypeFont::Rasterise(char32_t c, int pixelSize, Bitmap& out) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, pen = 0;
     if (TTF_GlyphMetrics32(face, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &pen) != 0)
         return false;
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(face, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered =
+        TTF_RenderGlyph32_Blended(face, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
     if (!rendered)
         return true; // nothing to draw (SDL_ttf refuses glyphs without ink)
     SDL_Surface* s = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -148,7 +149,8 @@ bool TrueTypeFont::Rasterise(char32_t c, int pixelSize, Bitmap& out) {
     const int baselineRow = std::max(TTF_FontAscent(face), maxy);
     SDL_LockSurface(s);
     auto alphaAt = [s](int x, int y) {
-        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
         Uint32 argb = reinterpret_cast<const Uint32*>(row)[x];
         return static_cast<std::uint8_t>(argb >> 24);
     };

@@ -26,9 +26,9 @@ public:
     // A glyph's coverage, cropped to its ink.
     struct Bitmap {
         int width = 0, height = 0;
-        int left = 0;                     // pixels from the pen position to the bitmap's left edge
-        int top = 0;                      // pixels from the baseline up to the bitmap's top row
-        std::vector<std::uint8_t> alpha;  // width * height, rows from the top
+        int left = 0;                    // pixels from the pen position to the bitmap's left edge
+        int top = 0;                     // pixels from the baseline up to the bitmap's top row
+        std::vector<std::uint8_t> alpha; // width * height, rows from the top
     };
 
     // ---- opening ---------------------------------------------------------------------------------------

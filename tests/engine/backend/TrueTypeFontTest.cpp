@@ -100,7 +100,8 @@ TEST_F(FontFixture, LayoutUsesTheRealMetricsOnceProvided) {
     EXPECT_NEAR(width("iiiii"), 5.f * static_cast<float>(font->Advance(U'i', 40)), 0.01f);
     // Sizes between whole pixels scale the nearest whole size.
     auto metrics = FontMetrics::For(TextLabel::DefaultFont);
-    EXPECT_NEAR(metrics->Advance(U'W', 20.4f), static_cast<float>(font->Advance(U'W', 20)) * 20.4f / 20.f, 0.01f);
+    EXPECT_NEAR(metrics->Advance(U'W', 20.4f), static_cast<float>(font->Advance(U'W', 20)) * 20.4f / 20.f,
+                0.01f);
     EXPECT_EQ(metrics->Advance(U'W', 0), 0);
     // The provider holds the library weakly: without it, layout falls back to the approximation.
     library.reset();

@@ -216,7 +216,7 @@ TEST_F(WindowDemo, ThePanelAndControlsAreDrawn) {
     EXPECT_GT(shot.Count(290, 510, 790, 630, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; }), 200);
 }
 
-TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAndAMissingCharacterABox) {
+TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanvasesKeepTheirOrder) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
     testing_support::TestApp scratch;
@@ -233,7 +233,15 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAndAMissingCharacterABox) {
          {"name": "Picture", "rect": {"sizeDelta": [400, 400]},
           "components": [{"type": "Image", "sprite": "Images/NoSuchPicture"}]},
          {"name": "Glyph", "rect": {"anchoredPosition": [0, 600], "sizeDelta": [300, 200]},
-          "components": [{"type": "TextLabel", "text": "\ud83d\udc7e", "fontSize": 160, "alignment": "MiddleCenter"}]}]}]})";
+          "components": [{"type": "TextLabel", "text": "\ud83d\udc7e", "fontSize": 160, "alignment": "MiddleCenter"}]},
+         {"name": "Over", "rect": {"anchoredPosition": [-300, -500], "sizeDelta": [200, 200]},
+          "components": [{"type": "Image", "color": "#0000FF"}]}]},
+      {"name": "CameraCanvas", "rect": {},
+       "components": [{"type": "Canvas", "renderMode": "ScreenSpaceCamera", "worldCamera": "Main Camera",
+                       "planeDistance": 50, "sortingOrder": 10}],
+       "children": [
+         {"name": "Under", "rect": {"anchoredPosition": [-200, -600], "sizeDelta": [200, 200]},
+          "components": [{"type": "Image", "color": "#00FF00"}]}]}]})";
     WindowRun run =
         RunInWindow(scratch.DataDir() / "run", "Placeholder", "--assets " + Quote(assets.string()));
     ASSERT_EQ(run.code, 0) << run.output;
@@ -244,6 +252,14 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAndAMissingCharacterABox) {
     EXPECT_TRUE(magenta(shot.At(540, 960)));
     EXPECT_GT(shot.Count(350, 770, 730, 1150, magenta), 8000);
     EXPECT_EQ(shot.Count(100, 100, 300, 300, magenta), 0);
+    // A canvas seen through the camera sits where its rectangle says, under the overlay whatever its
+    // sorting order: green x 240..440, y 260..460 under blue x 140..340, y 360..560.
+    auto green = [](Rgb p) { return Near(p, Rgb{0, 255, 0}, 8); };
+    auto blue = [](Rgb p) { return Near(p, Rgb{0, 0, 255}, 8); };
+    EXPECT_TRUE(green(shot.At(400, 300)));
+    EXPECT_TRUE(blue(shot.At(300, 420)));
+    EXPECT_TRUE(blue(shot.At(180, 520)));
+    EXPECT_EQ(shot.Count(240, 360, 340, 460, green), 0);
     // The box: white strokes in the label's rectangle, with the inside of the box left dark.
     auto white = [](Rgb p) { return p.Luma() > 200; };
     EXPECT_GT(shot.Count(390, 1460, 690, 1660, white, 1), 400);

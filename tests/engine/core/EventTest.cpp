@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -16,7 +16,7 @@ TEST(Event, RaisesInOrderAndToleratesChangesDuringTheRaise) {
     EventToken second = 0;
     e.Subscribe([&](int v) {
         got.push_back("a" + std::to_string(v));
-        e.Unsubscribe(second);                          // removed mid-raise: skipped now
+        e.Unsubscribe(second);                            // removed mid-raise: skipped now
         e.Subscribe([&](int) { got.push_back("late"); }); // added mid-raise: waits for the next raise
     });
     second = e.Subscribe([&](int v) { got.push_back("b" + std::to_string(v)); });
@@ -30,7 +30,8 @@ TEST(Event, RaisesInOrderAndToleratesChangesDuringTheRaise) {
 }
 
 TEST(Log, FileAndCaptureSinksGetEveryLine) {
-    auto path = std::filesystem::temp_directory_path() / ("tessary-log-" + std::to_string(::getpid()) + ".txt");
+    auto path =
+        std::filesystem::temp_directory_path() / ("tessary-log-" + std::to_string(::getpid()) + ".txt");
     auto file = std::make_shared<FileLogSink>(path.string());
     auto capture = std::make_shared<CaptureLogSink>();
     Log::AddSink(file);
@@ -47,6 +48,7 @@ TEST(Log, FileAndCaptureSinksGetEveryLine) {
     EXPECT_EQ(capture->Count("getChannel：xiaomi"), 1);
     std::ifstream in(path);
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all, "info: getChannel：xiaomi\nwarning: openVideo direct reward on non-Android platform\nerror: broken\n");
+    EXPECT_EQ(all, "info: getChannel：xiaomi\nwarning: openVideo direct reward on non-Android "
+                   "platform\nerror: broken\n");
     std::filesystem::remove(path);
 }

@@ -76,9 +76,7 @@ struct ResourceFixture : ::testing::Test {
         std::filesystem::create_directories(root / "Configs");
         Resources::AddRoot(root, true);
     }
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(root / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
 };
 
 } // namespace
@@ -118,12 +116,14 @@ TEST_F(ResourceFixture, BadFieldsAreErrorsNamingFileObjectAndFieldAndTheRestLoad
     EXPECT_FLOAT_EQ(t->speed, 4);
     auto& log = app.Log();
     EXPECT_TRUE(log.Contains("scene Broken: object \"T\": field \"count\" expects a number, found a text"));
-    EXPECT_TRUE(log.Contains("scene Broken: object \"T\": component Tunable has an unknown field \"nosuch\""));
-    EXPECT_TRUE(log.Contains(
-        "scene Broken: object \"T\": field \"recorder\" names \"Missing/Path\", which is not an object of this scene"));
-    EXPECT_TRUE(log.Contains(
-        "scene Broken: object \"T\": field \"blueprint\" names the resource \"Prefabs/None\", which does not exist"));
-    EXPECT_TRUE(log.Contains("scene Broken: object \"T\": has an unknown component type \"NoSuchComponent\""));
+    EXPECT_TRUE(
+        log.Contains("scene Broken: object \"T\": component Tunable has an unknown field \"nosuch\""));
+    EXPECT_TRUE(log.Contains("scene Broken: object \"T\": field \"recorder\" names \"Missing/Path\", which "
+                             "is not an object of this scene"));
+    EXPECT_TRUE(log.Contains("scene Broken: object \"T\": field \"blueprint\" names the resource "
+                             "\"Prefabs/None\", which does not exist"));
+    EXPECT_TRUE(
+        log.Contains("scene Broken: object \"T\": has an unknown component type \"NoSuchComponent\""));
     EXPECT_NE(app.Find("Fine"), nullptr);
 }
 
@@ -134,7 +134,8 @@ TEST_F(ResourceFixture, BrokenJsonSceneLogsAndLoadsNothing) {
 }
 
 TEST_F(ResourceFixture, TemplateInstancesMergeOverrides) {
-    Write("Prefabs/Card.json", R"({"name": "Card", "components": [{"type": "Tunable", "count": 1, "recorder": "Face"}],
+    Write("Prefabs/Card.json",
+          R"({"name": "Card", "components": [{"type": "Tunable", "count": 1, "recorder": "Face"}],
         "children": [{"name": "Face", "components": [{"type": "Recorder", "label": "face"}]}]})");
     app.LoadScene("S", R"({"objects": [
         {"template": "Prefabs/Card", "name": "A", "components": [{"type": "Tunable", "count": 5}]},

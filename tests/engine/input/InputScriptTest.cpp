@@ -30,7 +30,8 @@ TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
     }
     InputScript ok;
     std::string error;
-    EXPECT_TRUE(ok.Parse("10 tap 540 960 # trailing comment\r\n20 key Delete\n30 wheel -1\n40 tapw 1.5 -2\n", error));
+    EXPECT_TRUE(
+        ok.Parse("10 tap 540 960 # trailing comment\r\n20 key Delete\n30 wheel -1\n40 tapw 1.5 -2\n", error));
     EXPECT_EQ(ok.Commands().size(), 4u);
 }
 

@@ -15,7 +15,8 @@ class Receiver : public Component {
 public:
     std::vector<std::string> got;
     Receiver() {
-        RegisterMessage("budan", [this](const MessageArg& a) { got.push_back("budan " + std::get<std::string>(a)); });
+        RegisterMessage("budan",
+                        [this](const MessageArg& a) { got.push_back("budan " + std::get<std::string>(a)); });
         RegisterMessage("RewardSuccess", [this] { got.push_back("RewardSuccess"); });
     }
 };
@@ -54,7 +55,8 @@ TEST(Platform, HostMessagesArriveNextFrameAtTheNamedObject) {
     EXPECT_TRUE(r->got.empty());
     app.Step();
     EXPECT_EQ(r->got, (std::vector<std::string>{"RewardSuccess", "budan 1001"}));
-    EXPECT_TRUE(app.Log().Contains("Host message RewardSuccess for \"Nobody\" dropped: no such active object."));
+    EXPECT_TRUE(
+        app.Log().Contains("Host message RewardSuccess for \"Nobody\" dropped: no such active object."));
 }
 
 TEST(Platform, ACorruptStoreIsKeptAsideAndTheAppStarts) {

@@ -1,5 +1,7 @@
 #include "location/GeoValidationRecords.h"
 
+#include "location/RecordJson.h"
+
 #include <ctime>
 #include <fmt/format.h>
 
@@ -112,197 +114,156 @@ const char* LogTypeName(LogType type) {
     return "Info";
 }
 
-// ---- stored forms: writing ----------------------------------------------------------------------------
-
-json ToJson(const APIDetail& d) {
-    return json{{"apiName", d.apiName},           {"city", d.city},     {"province", d.province},
-                {"country", d.country},           {"ip", d.ip},         {"confidence", d.confidence},
-                {"isValid", d.isValid},           {"status", d.status}, {"rawData", d.rawData},
-                {"responseTime", d.responseTime}, {"error", d.error}};
-}
-
-json ToJson(const GeoLocationResult& r) {
-    json details = json::array();
-    for (const auto& d : r.apiDetails)
-        details.push_back(ToJson(d));
-    json j = json::object();
-    j["success"] = r.success;
-    j["ip"] = r.ip;
-    j["originalCity"] = r.originalCity;
-    j["normalizedCity"] = r.normalizedCity;
-    j["province"] = r.province;
-    j["country"] = r.country;
-    j["countryCode"] = r.countryCode;
-    j["timezone"] = r.timezone;
-    j["isp"] = r.isp;
-    j["latitude"] = r.latitude;
-    j["longitude"] = r.longitude;
-    j["confidence"] = r.confidence;
-    j["dataSource"] = r.dataSource;
-    j["isConsensusReached"] = r.isConsensusReached;
-    j["consensusCount"] = r.consensusCount;
-    j["isBlocked"] = r.isBlocked;
-    j["accessAllowed"] = r.accessAllowed;
-    j["blockedReason"] = r.blockedReason;
-    j["alternativeCity"] = r.alternativeCity;
-    j["apiDetails"] = std::move(details);
-    j["errorMessage"] = r.errorMessage;
-    j["rawDataHash"] = r.rawDataHash;
-    return j;
-}
-
-json ToJson(const ValidationCache& e) {
-    return json{{"ip", e.ip},
-                {"result", ToJson(e.result)},
-                {"cacheDurationHours", e.cacheDurationHours},
-                {"hitCount", e.hitCount}};
-}
-
-json ToJson(const VerificationStatistics& s) {
-    return json{{"totalVerifications", s.totalVerifications},
-                {"successfulVerifications", s.successfulVerifications},
-                {"blockedVerifications", s.blockedVerifications},
-                {"consensusReached", s.consensusReached},
-                {"averageConfidence", s.averageConfidence},
-                {"averageResponseTime", s.averageResponseTime}};
-}
-
-json ToJson(const CityMapping& m) {
-    return json{{"originalName", m.originalName},
-                {"normalizedName", m.normalizedName},
-                {"pinyin", m.pinyin},
-                {"aliases", m.aliases},
-                {"isMajorCity", m.isMajorCity}};
-}
-
-// ---- stored forms: reading ----------------------------------------------------------------------------
+// ---- stored forms -------------------------------------------------------------------------------------
 
 namespace {
 
-// Each reader keeps the default when the field is missing or of another kind, so a hand-edited or
-// older stored form loads as far as it goes.
-void Read(const json& j, const char* key, std::string& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_string())
-        out = it->get<std::string>();
+// The record fields and lists of records, on top of the plain fields every writer and reader takes.
+using PlainWriter = RecordJson::Writer<json>;
+
+class StoredWriter : public PlainWriter {
+public:
+    using PlainWriter::PlainWriter;
+    using PlainWriter::operator();
+    void operator()(const char* key, const GeoLocationResult& result) const {
+        PlainWriter::operator()(key, ToJson(result));
+    }
+    void operator()(const char* key, const std::vector<APIDetail>& details) const {
+        json list = json::array();
+        for (const auto& d : details)
+            list.push_back(ToJson(d));
+        PlainWriter::operator()(key, list);
+    }
+};
+
+class StoredReader : public RecordJson::Reader {
+public:
+    using RecordJson::Reader::Reader;
+    using RecordJson::Reader::operator();
+    void operator()(const char* key, GeoLocationResult& out) const {
+        if (const json* value = Find(key))
+            out = GeoLocationResultFromJson(*value);
+    }
+    void operator()(const char* key, std::vector<APIDetail>& out) const {
+        const json* value = Find(key);
+        if (!value || !value->is_array())
+            return;
+        out.clear();
+        for (const auto& item : *value)
+            out.push_back(APIDetailFromJson(item));
+    }
+};
+
+template <class Record, class Fields> json Write(const Record& record, Fields fields) {
+    json j = json::object();
+    fields(record, StoredWriter(j));
+    return j;
 }
 
-void Read(const json& j, const char* key, bool& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_boolean())
-        out = it->get<bool>();
+template <class Record, class Fields> Record Read(const json& j, Fields fields) {
+    Record record;
+    if (j.is_object())
+        fields(record, StoredReader(j));
+    return record;
 }
 
-void Read(const json& j, const char* key, float& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_number())
-        out = it->get<float>();
-}
+// The stored fields of each record; the fields left out are date-times and maps.
 
-void Read(const json& j, const char* key, int& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number())
-        return;
-    const double value = it->get<double>();
-    if (value >= -2147483648.0 && value <= 2147483647.0)
-        out = static_cast<int>(value);
-}
+constexpr auto DetailFields = [](auto& d, auto&& field) {
+    field("apiName", d.apiName);
+    field("city", d.city);
+    field("province", d.province);
+    field("country", d.country);
+    field("ip", d.ip);
+    field("confidence", d.confidence);
+    field("isValid", d.isValid);
+    field("status", d.status);
+    field("rawData", d.rawData);
+    field("responseTime", d.responseTime);
+    field("error", d.error);
+};
 
-void Read(const json& j, const char* key, std::vector<std::string>& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_array())
-        return;
-    out.clear();
-    for (const auto& item : *it)
-        out.push_back(item.is_string() ? item.get<std::string>() : std::string());
-}
+constexpr auto ResultFields = [](auto& r, auto&& field) {
+    field("success", r.success);
+    field("ip", r.ip);
+    field("originalCity", r.originalCity);
+    field("normalizedCity", r.normalizedCity);
+    field("province", r.province);
+    field("country", r.country);
+    field("countryCode", r.countryCode);
+    field("timezone", r.timezone);
+    field("isp", r.isp);
+    field("latitude", r.latitude);
+    field("longitude", r.longitude);
+    field("confidence", r.confidence);
+    field("dataSource", r.dataSource);
+    field("isConsensusReached", r.isConsensusReached);
+    field("consensusCount", r.consensusCount);
+    field("isBlocked", r.isBlocked);
+    field("accessAllowed", r.accessAllowed);
+    field("blockedReason", r.blockedReason);
+    field("alternativeCity", r.alternativeCity);
+    field("apiDetails", r.apiDetails);
+    field("errorMessage", r.errorMessage);
+    field("rawDataHash", r.rawDataHash);
+};
+
+constexpr auto CacheFields = [](auto& e, auto&& field) {
+    field("ip", e.ip);
+    field("result", e.result);
+    field("cacheDurationHours", e.cacheDurationHours);
+    field("hitCount", e.hitCount);
+};
+
+constexpr auto StatisticsFields = [](auto& s, auto&& field) {
+    field("totalVerifications", s.totalVerifications);
+    field("successfulVerifications", s.successfulVerifications);
+    field("blockedVerifications", s.blockedVerifications);
+    field("consensusReached", s.consensusReached);
+    field("averageConfidence", s.averageConfidence);
+    field("averageResponseTime", s.averageResponseTime);
+};
+
+constexpr auto MappingFields = [](auto& m, auto&& field) {
+    field("originalName", m.originalName);
+    field("normalizedName", m.normalizedName);
+    field("pinyin", m.pinyin);
+    field("aliases", m.aliases);
+    field("isMajorCity", m.isMajorCity);
+};
 
 } // namespace
 
+json ToJson(const APIDetail& detail) {
+    return Write(detail, DetailFields);
+}
+json ToJson(const GeoLocationResult& result) {
+    return Write(result, ResultFields);
+}
+json ToJson(const ValidationCache& entry) {
+    return Write(entry, CacheFields);
+}
+json ToJson(const VerificationStatistics& statistics) {
+    return Write(statistics, StatisticsFields);
+}
+json ToJson(const CityMapping& mapping) {
+    return Write(mapping, MappingFields);
+}
+
 APIDetail APIDetailFromJson(const json& j) {
-    APIDetail d;
-    if (!j.is_object())
-        return d;
-    Read(j, "apiName", d.apiName);
-    Read(j, "city", d.city);
-    Read(j, "province", d.province);
-    Read(j, "country", d.country);
-    Read(j, "ip", d.ip);
-    Read(j, "confidence", d.confidence);
-    Read(j, "isValid", d.isValid);
-    Read(j, "status", d.status);
-    Read(j, "rawData", d.rawData);
-    Read(j, "responseTime", d.responseTime);
-    Read(j, "error", d.error);
-    return d;
+    return Read<APIDetail>(j, DetailFields);
 }
-
 GeoLocationResult GeoLocationResultFromJson(const json& j) {
-    GeoLocationResult r;
-    if (!j.is_object())
-        return r;
-    Read(j, "success", r.success);
-    Read(j, "ip", r.ip);
-    Read(j, "originalCity", r.originalCity);
-    Read(j, "normalizedCity", r.normalizedCity);
-    Read(j, "province", r.province);
-    Read(j, "country", r.country);
-    Read(j, "countryCode", r.countryCode);
-    Read(j, "timezone", r.timezone);
-    Read(j, "isp", r.isp);
-    Read(j, "latitude", r.latitude);
-    Read(j, "longitude", r.longitude);
-    Read(j, "confidence", r.confidence);
-    Read(j, "dataSource", r.dataSource);
-    Read(j, "isConsensusReached", r.isConsensusReached);
-    Read(j, "consensusCount", r.consensusCount);
-    Read(j, "isBlocked", r.isBlocked);
-    Read(j, "accessAllowed", r.accessAllowed);
-    Read(j, "blockedReason", r.blockedReason);
-    Read(j, "alternativeCity", r.alternativeCity);
-    if (auto it = j.find("apiDetails"); it != j.end() && it->is_array())
-        for (const auto& item : *it)
-            r.apiDetails.push_back(APIDetailFromJson(item));
-    Read(j, "errorMessage", r.errorMessage);
-    Read(j, "rawDataHash", r.rawDataHash);
-    return r;
+    return Read<GeoLocationResult>(j, ResultFields);
 }
-
 ValidationCache ValidationCacheFromJson(const json& j) {
-    ValidationCache e;
-    if (!j.is_object())
-        return e;
-    Read(j, "ip", e.ip);
-    if (auto it = j.find("result"); it != j.end())
-        e.result = GeoLocationResultFromJson(*it);
-    Read(j, "cacheDurationHours", e.cacheDurationHours);
-    Read(j, "hitCount", e.hitCount);
-    return e;
+    return Read<ValidationCache>(j, CacheFields);
 }
-
 VerificationStatistics VerificationStatisticsFromJson(const json& j) {
-    VerificationStatistics s;
-    if (!j.is_object())
-        return s;
-    Read(j, "totalVerifications", s.totalVerifications);
-    Read(j, "successfulVerifications", s.successfulVerifications);
-    Read(j, "blockedVerifications", s.blockedVerifications);
-    Read(j, "consensusReached", s.consensusReached);
-    Read(j, "averageConfidence", s.averageConfidence);
-    Read(j, "averageResponseTime", s.averageResponseTime);
-    return s;
+    return Read<VerificationStatistics>(j, StatisticsFields);
 }
-
 CityMapping CityMappingFromJson(const json& j) {
-    CityMapping m;
-    if (!j.is_object())
-        return m;
-    Read(j, "originalName", m.originalName);
-    Read(j, "normalizedName", m.normalizedName);
-    Read(j, "pinyin", m.pinyin);
-    Read(j, "aliases", m.aliases);
-    Read(j, "isMajorCity", m.isMajorCity);
-    return m;
+    return Read<CityMapping>(j, MappingFields);
 }
 
 } // namespace location::precise

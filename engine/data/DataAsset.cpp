@@ -1,8 +1,7 @@
 #include "engine/data/DataAsset.h"
 
 #include "engine/core/Log.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneCatalog.h"
+#include "engine/data/JsonResource.h"
 
 #include <map>
 
@@ -42,31 +41,23 @@ void DataAsset::ReadFields(DataAsset& asset, Json data, const std::string& sourc
 }
 
 std::shared_ptr<DataAsset> DataAsset::LoadAny(std::string_view path) {
-    auto file = Resources::FindFile(path, {".json"});
-    if (!file)
+    auto resource = JsonResource::Load(path);
+    if (!resource)
         return nullptr;
-    auto text = Resources::ReadFile(*file);
-    if (!text)
-        return nullptr;
-    Json data;
-    try {
-        data = Json::parse(*text);
-    } catch (const std::exception& e) {
-        Log::Error(JsonErrorText(file->string(), e));
-        return nullptr;
-    }
+    Json& data = resource->data;
+    const std::string& file = resource->file;
     if (!data.is_object() || !data.contains("type") || !data["type"].is_string()) {
-        Log::Error(file->string() + ": a data asset needs a \"type\".");
+        Log::Error(file + ": a data asset needs a \"type\".");
         return nullptr;
     }
     auto it = Factories().find(data["type"].get<std::string>());
     if (it == Factories().end()) {
-        Log::Error(file->string() + ": unknown data asset type \"" + data["type"].get<std::string>() + "\".");
+        Log::Error(file + ": unknown data asset type \"" + data["type"].get<std::string>() + "\".");
         return nullptr;
     }
     auto asset = it->second();
     DataAssetAccess::SetPath(*asset, std::string(path));
-    ReadFields(*asset, std::move(data), file->string());
+    ReadFields(*asset, std::move(data), file);
     return asset;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/JsonResource.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 
@@ -378,13 +379,10 @@ Json SceneLoader::Describe(SceneObject* root) {
 // ---- Template --------------------------------------------------------------------------------------------
 
 std::shared_ptr<Template> Template::LoadResource(std::string_view path) {
-    auto file = Resources::FindFile(path, {".json"});
-    if (!file)
+    auto resource = JsonResource::Load(path);
+    if (!resource)
         return nullptr;
-    auto text = Resources::ReadFile(*file);
-    if (!text)
-        return nullptr;
-    return FromText(*text, file->string());
+    return FromJson(std::move(resource->data), std::move(resource->file));
 }
 
 std::shared_ptr<Template> Template::FromJson(Json node, std::string source) {
@@ -399,12 +397,10 @@ std::shared_ptr<Template> Template::FromJson(Json node, std::string source) {
 }
 
 std::shared_ptr<Template> Template::FromText(std::string_view jsonText, std::string source) {
-    try {
-        return FromJson(Json::parse(jsonText), std::move(source));
-    } catch (const std::exception& e) {
-        Log::Error(JsonErrorText(source, e));
+    auto data = JsonResource::Parse(jsonText, source);
+    if (!data)
         return nullptr;
-    }
+    return FromJson(std::move(*data), std::move(source));
 }
 
 SceneObject* Instantiate(const Template& blueprint, SceneObject* parent) {

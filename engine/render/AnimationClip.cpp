@@ -1,8 +1,7 @@
 #include "engine/render/AnimationClip.h"
 
 #include "engine/core/Log.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneCatalog.h"
+#include "engine/data/JsonResource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,31 +70,23 @@ float AnimationClip::WrapTime(float time, float length, AnimationWrapMode mode) 
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadResource(std::string_view path) {
-    auto file = Resources::FindFile(path, {".json"});
-    if (!file)
+    auto resource = JsonResource::Load(path);
+    if (!resource)
         return nullptr;
-    auto text = Resources::ReadFile(*file);
-    if (!text)
-        return nullptr;
-    Json data;
-    try {
-        data = Json::parse(*text);
-    } catch (const std::exception& e) {
-        Log::Error(JsonErrorText(file->string(), e));
-        return nullptr;
-    }
+    Json& data = resource->data;
+    const std::string& file = resource->file;
     if (!data.is_object()) {
-        Log::Error(file->string() + ": an animation clip is a JSON object.");
+        Log::Error(file + ": an animation clip is a JSON object.");
         return nullptr;
     }
     if (data.contains("type") && data["type"] != "AnimationClip") {
-        Log::Error(file->string() + ": expected an AnimationClip, found \"" + data["type"].dump() + "\".");
+        Log::Error(file + ": expected an AnimationClip, found \"" + data["type"].dump() + "\".");
         return nullptr;
     }
     auto clip = std::make_shared<AnimationClip>();
     std::string_view stem = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
     clip->name = std::string(stem);
-    DataAsset::ReadFields(*clip, std::move(data), file->string());
+    DataAsset::ReadFields(*clip, std::move(data), file);
     return clip;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/MaterialParams.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonResource.h"
 #include "engine/data/Resources.h"
 
 namespace engine {
@@ -120,17 +121,14 @@ Json MaterialParams::ToJson() const {
 }
 
 std::shared_ptr<MaterialParams> MaterialParams::LoadResource(std::string_view path) {
-    auto file = Resources::FindFile(path, {".json"});
-    if (!file)
+    auto resource = JsonResource::Read(path);
+    if (!resource)
         return nullptr;
-    auto text = Resources::ReadFile(*file);
-    if (!text)
-        return nullptr;
-    Json j = Json::parse(*text, nullptr, false);
+    Json j = Json::parse(resource->text, nullptr, false);
     auto m = std::make_shared<MaterialParams>();
     std::string error;
     if (j.is_discarded() || !m->ReadJson(j, error)) {
-        Log::Warning("The material " + file->string() +
+        Log::Warning("The material " + resource->file +
                      " cannot be read: " + (j.is_discarded() ? std::string("not valid JSON") : error) + ".");
         return nullptr;
     }

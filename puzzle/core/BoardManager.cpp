@@ -118,6 +118,28 @@ void SetLayerRecursive(SceneObject* object, int layer) {
         SetLayerRecursive(child, layer);
 }
 
+// A block about to fly to the board: under the block root without a jump, drawn above the others.
+void LiftOff(Block* block, Transform* root) {
+    BoardManager::ReparentBlockToBlockRootPreservingWorld(block, root, block->GetTransform()->Position());
+    block->SetSortingToSelectedOrder();
+    GameAudio::PlayMoveGem();
+}
+
+// The end of a flight onto a board tile: full size, back in the board's drawing order, collapsed when
+// the tile is the block's colour (the stop sound otherwise). False when the block is gone.
+bool Land(const Ref<Block>& flying, const Ref<Tile>& landing) {
+    Block* b = flying.Get();
+    if (!b)
+        return false;
+    b->GetTransform()->SetLocalScale(Vec3(1.f));
+    b->SetSortingToDefaultOrder();
+    b->SetIconSortingLayer(BoardManager::BoardSortingLayerName);
+    b->SetCollapse(landing.Get(), true);
+    if (!b->IsCollapsed())
+        GameAudio::PlayGemStop();
+    return true;
+}
+
 } // namespace
 
 void BoardManager::Fields(engine::FieldTable& t) {
@@ -318,6 +340,19 @@ std::shared_ptr<engine::Template> BoardManager::TemplateOr(const std::shared_ptr
     return engine::Resources::Load<engine::Template>(path);
 }
 
+SceneObject* BoardManager::InstantiateAtCell(const std::shared_ptr<engine::Template>& blueprint,
+                                             SceneObject* parent, const char* namePrefix, int row,
+                                             int column) const {
+    if (!blueprint)
+        return nullptr; // a missing placeholder template was reported once, before the loop
+    SceneObject* object = engine::Instantiate(blueprint, parent);
+    if (!object)
+        return nullptr;
+    object->SetName(engine::Format("{0}_{1}_{2}", namePrefix, row, column));
+    object->GetTransform()->SetLocalPosition(CellCenter(row, column));
+    return object;
+}
+
 SceneObject* BoardManager::TileParent() const {
     Transform* root = tileRoot.Get();
     return root ? root->Owner() : Owner();
@@ -407,20 +442,14 @@ void BoardManager::GenerateTiles() {
         for (int c = 0; c < columns; ++c) {
             int v = _levelData->GetCompleteBlockIndex(r, c);
             if (v == 0) {
-                if (!placeholderBlueprint)
-                    continue;
-                if (SceneObject* placeholder = engine::Instantiate(placeholderBlueprint, parent)) {
-                    placeholder->SetName(engine::Format("EmptyTile_{0}_{1}", r, c));
-                    placeholder->GetTransform()->SetLocalPosition(CellCenter(r, c));
+                if (SceneObject* placeholder =
+                        InstantiateAtCell(placeholderBlueprint, parent, "EmptyTile", r, c))
                     _tilePlaceholders.emplace_back(placeholder);
-                }
                 continue;
             }
-            SceneObject* object = engine::Instantiate(tileBlueprint, parent);
+            SceneObject* object = InstantiateAtCell(tileBlueprint, parent, "Tile", r, c);
             if (!object)
                 continue;
-            object->SetName(engine::Format("Tile_{0}_{1}", r, c));
-            object->GetTransform()->SetLocalPosition(CellCenter(r, c));
             Tile* tile = object->GetComponent<Tile>();
             if (!tile) {
                 _tilePlaceholders.emplace_back(object); // cleared with the board, but no cell of its own
@@ -462,20 +491,14 @@ void BoardManager::GenerateBlocks() {
         for (int c = 0; c < columns; ++c) {
             int v = _levelData->GetShuffleBlockIndex(r, c);
             if (v == 0) {
-                if (!placeholderBlueprint)
-                    continue;
-                if (SceneObject* placeholder = engine::Instantiate(placeholderBlueprint, parent)) {
-                    placeholder->SetName(engine::Format("EmptyBlock_{0}_{1}", r, c));
-                    placeholder->GetTransform()->SetLocalPosition(CellCenter(r, c));
+                if (SceneObject* placeholder =
+                        InstantiateAtCell(placeholderBlueprint, parent, "EmptyBlock", r, c))
                     _blockPlaceholders.emplace_back(placeholder);
-                }
                 continue;
             }
-            SceneObject* object = engine::Instantiate(blockBlueprint, parent);
+            SceneObject* object = InstantiateAtCell(blockBlueprint, parent, "Block", r, c);
             if (!object)
                 continue;
-            object->SetName(engine::Format("Block_{0}_{1}", r, c));
-            object->GetTransform()->SetLocalPosition(CellCenter(r, c));
             if (layer >= 0)
                 SetLayerRecursive(object, layer);
             Block* block = object->GetComponent<Block>();
@@ -823,9 +846,7 @@ void BoardManager::PlaceBlocksToTiles(const std::vector<Block*>& blocks, const s
             if (Tile* left = TileAt(block->Row(), block->Column()); left && left->CurrentBlock() == block)
                 left->SetCurrentBlock(nullptr);
         }
-        ReparentBlockToBlockRootPreservingWorld(block, root, block->GetTransform()->Position());
-        block->SetSortingToSelectedOrder();
-        GameAudio::PlayMoveGem();
+        LiftOff(block, root);
 
         float delay = moveToTileStaggerDelay * static_cast<float>(i);
         Ref<Block> flying(block);
@@ -833,16 +854,8 @@ void BoardManager::PlaceBlocksToTiles(const std::vector<Block*>& blocks, const s
         SimpleAnimation::DelayedMoveToLocalPosition(
             this, block->GetTransform(), CellCenter(target->Row(), target->Column()), moveToTileDuration,
             moveToTileEase, delay, [this, flying, landing] {
-                Block* b = flying.Get();
-                if (!b)
-                    return;
-                b->GetTransform()->SetLocalScale(Vec3(1.f));
-                b->SetSortingToDefaultOrder();
-                b->SetIconSortingLayer(BoardSortingLayerName);
-                b->SetCollapse(landing.Get(), true);
-                if (!b->IsCollapsed())
-                    GameAudio::PlayGemStop();
-                TryTriggerLevelCompleteIfReady();
+                if (Land(flying, landing))
+                    TryTriggerLevelCompleteIfReady();
             });
         SimpleAnimation::DelayedScaleTransform(this, block->GetTransform(), Vec3(1.f), moveToTileDuration,
                                                moveToTileEase, delay);
@@ -1013,28 +1026,17 @@ void BoardManager::SwapBlockWithTrayForCollapse(Block* boardBlock, Block* trayBl
     slot->SetCurrentBlock(nullptr);
 
     // The tray block onto the board block's tile, where it collapses.
-    Transform* root = BlockParent()->GetTransform();
-    ReparentBlockToBlockRootPreservingWorld(trayBlock, root, trayBlock->GetTransform()->Position());
+    LiftOff(trayBlock, BlockParent()->GetTransform());
     _blockGrid->At(row, column) = trayBlock;
     trayBlock->SetGridData(row, column, trayBlock->ColorIndex());
     tile->SetCurrentBlock(trayBlock);
-    trayBlock->SetSortingToSelectedOrder();
-    GameAudio::PlayMoveGem();
     Ref<Block> arriving(trayBlock);
     Ref<Tile> landing(tile);
     SimpleAnimation::MoveToLocalPosition(this, trayBlock->GetTransform(),
                                          trayBlock->GetTransform()->LocalPosition(), CellCenter(row, column),
                                          duration, ease, [this, arriving, landing] {
-                                             Block* b = arriving.Get();
-                                             if (!b)
-                                                 return;
-                                             b->GetTransform()->SetLocalScale(Vec3(1.f));
-                                             b->SetSortingToDefaultOrder();
-                                             b->SetIconSortingLayer(BoardSortingLayerName);
-                                             b->SetCollapse(landing.Get(), true);
-                                             if (!b->IsCollapsed())
-                                                 GameAudio::PlayGemStop();
-                                             TryTriggerLevelCompleteIfReady();
+                                             if (Land(arriving, landing))
+                                                 TryTriggerLevelCompleteIfReady();
                                          });
 
     // The board block into the freed slot, at half size like every tray block.
@@ -1219,25 +1221,13 @@ void BoardManager::CleanTray() {
 
         reserved.insert(target);
         slot->SetCurrentBlock(nullptr);
-        ReparentBlockToBlockRootPreservingWorld(block, root, block->GetTransform()->Position());
-        block->SetSortingToSelectedOrder();
-        GameAudio::PlayMoveGem();
+        LiftOff(block, root);
         Transform* t = block->GetTransform();
         Ref<Block> flying(block);
         Ref<Tile> landing(target);
         SimpleAnimation::MoveToLocalPosition(this, t, t->LocalPosition(),
                                              CellCenter(target->Row(), target->Column()), moveToTileDuration,
-                                             moveToTileEase, [flying, landing] {
-                                                 Block* b = flying.Get();
-                                                 if (!b)
-                                                     return;
-                                                 b->GetTransform()->SetLocalScale(Vec3(1.f));
-                                                 b->SetSortingToDefaultOrder();
-                                                 b->SetIconSortingLayer(BoardSortingLayerName);
-                                                 b->SetCollapse(landing.Get(), true);
-                                                 if (!b->IsCollapsed())
-                                                     GameAudio::PlayGemStop();
-                                             });
+                                             moveToTileEase, [flying, landing] { Land(flying, landing); });
         SimpleAnimation::ScaleTransform(this, t, t->LocalScale(), Vec3(1.f), moveToTileDuration,
                                         moveToTileEase);
 

@@ -139,6 +139,11 @@ private:
     void FitToScreen();
     engine::SceneObject* TileParent() const;
     engine::SceneObject* BlockParent() const;
+    // An object of `blueprint` under `parent`, named "<namePrefix>_<row>_<column>" and standing at the
+    // cell's centre; none without a blueprint or when it cannot be made.
+    engine::SceneObject* InstantiateAtCell(const std::shared_ptr<engine::Template>& blueprint,
+                                           engine::SceneObject* parent, const char* namePrefix, int row,
+                                           int column) const;
     void EnsureBlockCollider(engine::SceneObject* object) const;
     static std::shared_ptr<engine::Template> TemplateOr(const std::shared_ptr<engine::Template>& assigned,
                                                         const char* path);

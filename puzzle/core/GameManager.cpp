@@ -7,6 +7,7 @@
 #include "engine/data/Prefs.h"
 #include "puzzle/core/BoardManager.h"
 #include "puzzle/core/GameConfig.h"
+#include "puzzle/core/SingletonSlot.h"
 #include "puzzle/core/TrayManager.h"
 #include "puzzle/ui/UIManager.h"
 
@@ -17,11 +18,6 @@ namespace Tessary {
 
 namespace {
 
-engine::Ref<GameManager>& InstanceSlot() {
-    static engine::Ref<GameManager> instance;
-    return instance;
-}
-
 // Sums of stored and earned values must not wrap around on a hand-edited store.
 int SaturatingAdd(int a, int b) {
     long long sum = static_cast<long long>(a) + static_cast<long long>(b);
@@ -31,11 +27,11 @@ int SaturatingAdd(int a, int b) {
 } // namespace
 
 GameManager* GameManager::Instance() {
-    return InstanceSlot().Get();
+    return SingletonSlot<GameManager>::Get();
 }
 
 void GameManager::SetInstance(GameManager* manager) {
-    InstanceSlot() = manager;
+    SingletonSlot<GameManager>::Set(manager);
 }
 
 void GameManager::Fields(engine::FieldTable& t) {
@@ -68,14 +64,10 @@ BasePanel* GameManager::GetGameView() const {
 }
 
 void GameManager::OnCreate() {
-    GameManager* existing = Instance();
-    if (existing && existing != this) {
+    if (!SingletonSlot<GameManager>::Claim(this)) {
         _inert = true;
-        engine::Destroy(Owner());
         return;
     }
-    SetInstance(this);
-    Owner()->DontDestroyOnLoad();
 
     _currentCoin = std::max(engine::Prefs::GetInt(CoinKey, std::max(defaultCoin, 0)), 0);
     OnCoinChanged.Raise(_currentCoin);
@@ -106,8 +98,7 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance() == this)
-        SetInstance(nullptr);
+    SingletonSlot<GameManager>::Release(this);
 }
 
 void GameManager::SetLevelComplete() {

@@ -6,24 +6,18 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "puzzle/core/SingletonSlot.h"
 
 #include <algorithm>
 
 namespace Tessary {
 
-namespace {
-engine::Ref<AudioManager>& InstanceSlot() {
-    static engine::Ref<AudioManager> instance;
-    return instance;
-}
-} // namespace
-
 AudioManager* AudioManager::Instance() {
-    return InstanceSlot().Get();
+    return SingletonSlot<AudioManager>::Get();
 }
 
 void AudioManager::SetInstance(AudioManager* manager) {
-    InstanceSlot() = manager;
+    SingletonSlot<AudioManager>::Set(manager);
 }
 
 void AudioManager::Fields(engine::FieldTable& t) {
@@ -44,14 +38,10 @@ engine::AudioPlayer* AudioManager::MakePlayer(const char* name, bool loop) {
 }
 
 void AudioManager::OnCreate() {
-    AudioManager* existing = Instance();
-    if (existing && existing != this) {
+    if (!SingletonSlot<AudioManager>::Claim(this)) {
         _inert = true;
-        engine::Destroy(Owner());
         return;
     }
-    SetInstance(this);
-    Owner()->DontDestroyOnLoad();
     if (!musicSource)
         musicSource = MakePlayer("MusicSource", true);
     if (!sfxSource)
@@ -68,8 +58,7 @@ void AudioManager::OnStart() {
 }
 
 void AudioManager::OnDestroy() {
-    if (Instance() == this)
-        SetInstance(nullptr);
+    SingletonSlot<AudioManager>::Release(this);
 }
 
 void AudioManager::SetMusicVolume(float volume) {

@@ -1,27 +1,82 @@
 #!/usr/bin/env bash
-# Writes screenshots of puzzle screens under a virtual display into DIR (default build/screenshots).
-# Every run starts from a fresh data directory, with the location gate switched off and the start-up
-# redirect off, so each screen opens directly.
+# Writes screenshots of the puzzle's screens, the start-up menu and the interface demo under a virtual
+# display into DIR (default build/screenshots):
+#   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
+#
+# Every shot starts from a fresh data directory, with the location gate switched off and the start-up
+# redirect off, so each screen opens directly. A screen that needs an earlier state (a finished first
+# launch, the first level won) gets it from a headless run of the game on that directory first: the store
+# then holds what the game itself wrote, and that run must leave the expected value in it. A picture that
+# is not written, or a preparation that does not reach its state, fails the whole run (exit status 1)
+# with the names of the screens; the other screens are still taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/screenshots}"
 mkdir -p "$out"
 bin="${TESSARY_BIN:-build/release/tessary}"
 [ -x "$bin" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tessary art previews; }
-settings="$(mktemp)"
+fixtures=tests/fixtures/puzzle
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+settings="$work/settings.json"
 echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "$settings"
-shot() { # name scene frames [input]
-    local data
-    data="$(mktemp -d)"
+failed=()
+
+# prepare DATA LOG SCENE FRAMES INPUT EXPECT: a headless run on DATA that must leave the line EXPECT in
+# the store's dump (for example "game_level": 2). INPUT may be "-".
+prepare() {
+    local data="$1" log="$2" scene="$3" frames="$4" input="$5" expect="$6"
     local extra=()
-    [ -n "${4:-}" ] && extra=(--input "$4")
-    xvfb-run -a -s "-screen 0 1080x1920x24" "$bin" --scene "$2" --frames "$3" --data-dir "$data" \
-        --settings "$settings" --screenshot "$out/$1.png" "${extra[@]}" >/dev/null 2>&1 || true
-    rm -rf "$data"
-    [ -f "$out/$1.png" ] && echo "$out/$1.png"
+    [ "$input" != - ] && extra=(--input "$input")
+    echo "preparing: $scene, $frames frames, input $input" >> "$log"
+    "$bin" --headless --scene "$scene" --frames "$frames" --data-dir "$data" --settings "$settings" \
+        "${extra[@]}" --dump-prefs > "$work/prefs.json" 2>> "$log" || true
+    cat "$work/prefs.json" >> "$log"
+    grep -qF "$expect" "$work/prefs.json" || { echo "the store lacks $expect" >> "$log"; return 1; }
 }
-shot tutorial-step1 GameScene 90
-shot win-popup GameScene 300 tests/fixtures/puzzle/level1_win.txt
-shot menu Menu 120
-shot ui-demo UiDemo 30
-rm -f "$settings"
+
+# The states a shot can start from.
+level2() { prepare "$1" "$2" GameScene 600 "$fixtures/level1_to_level2.txt" '"game_level": 2'; }
+launched() { prepare "$1" "$2" Menu 30 - '"fristdeep": 1'; }
+
+# shot NAME SCENE FRAMES [INPUT [STATE]]: writes NAME.png after FRAMES frames of SCENE, with the input
+# script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the functions
+# above).
+shot() {
+    local name="$1" scene="$2" frames="$3" input="${4:--}" state="${5:-}"
+    local data="$work/$name" log="$work/$name.log" picture="$out/$name.png"
+    local extra=()
+    [ "$input" != - ] && extra=(--input "$input")
+    mkdir -p "$data"
+    rm -f "$picture"
+    if [ -n "$state" ] && ! "$state" "$data" "$log"; then
+        failed+=("$name (could not reach the state \"$state\")")
+        tail -n 20 "$log" >&2
+        return
+    fi
+    xvfb-run -a -s "-screen 0 1080x1920x24" "$bin" --scene "$scene" --frames "$frames" --data-dir "$data" \
+        --settings "$settings" --screenshot "$picture" "${extra[@]}" >> "$log" 2>&1 || true
+    if [ -s "$picture" ]; then
+        echo "$picture"
+    else
+        failed+=("$name (no picture written)")
+        tail -n 20 "$log" >&2
+    fi
+}
+
+#    name           scene         frames input                        state
+shot tutorial-step1 GameScene     90
+shot win-popup      GameScene     300    "$fixtures/level1_win.txt"
+shot game-view      GameScene     90     -                            level2
+shot shop           GameScene     90     "$fixtures/open_shop.txt"     level2
+shot settings       GameScene     90     "$fixtures/open_settings.txt" level2
+shot loading-screen LoadingScreen 60
+shot first-launch   Menu          120
+shot menu           Menu          300    -                            launched
+shot ui-demo        UiDemo        30
+
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2
+    exit 1
+fi

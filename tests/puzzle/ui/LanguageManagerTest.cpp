@@ -7,16 +7,20 @@
 #include "puzzle/ui/LanguageManager.h"
 #include "puzzle/ui/LanguageTable.h"
 #include "puzzle/ui/LocalizedText.h"
+#include "puzzle/ui/TrayPriceText.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace Tessary;
 using testing_support::TestApp;
@@ -158,6 +162,50 @@ TEST_F(LanguageScene, DestroyedLabelsStopListening) {
     EXPECT_TRUE(app.Log().Contains("[LanguageManager] 已刷新 0 个本地化文本组件"));
 }
 
+// The tray's buy-a-row label takes its text from the table with the tray's own price, so a changed
+// price cannot leave a stale number behind, and it follows the language like every other label.
+TEST_F(LanguageScene, TheTrayPriceLabelNamesTheTraysPriceInEitherLanguage) {
+    struct Case {
+        const char* name;
+        bool underTray;
+        const char* key;
+        const char* chinese;
+        const char* english;
+        const char* warning;
+    } cases[] = {
+        {"the shipped key", true, "tray.moreSlots", "+1行 300", "+1 row 300", nullptr},
+        {"a missing key", true, "tray.absent", "原文", "原文", "No text for the key 'tray.absent'"},
+        {"no tray", false, "tray.moreSlots", "原文", "原文", "'Price' has no tray"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Prefs::DeleteAll();
+        app.Log().Clear();
+        const std::string label = R"({"name": "Price", "rect": {}, "components": [{"type": "Canvas"},
+            {"type": "TextLabel", "text": "原文"}, {"type": "LocalizedText"},
+            {"type": "TrayPriceText", "textKey": ")" +
+                                  std::string(c.key) + R"("}]})";
+        const std::string tray = R"({"name": "Tray", "components": [
+            {"type": "TrayManager", "rows": 1, "moreSlotsBuyPrice": 300}], "children": [)" +
+                                 (c.underTray ? label : "") + "]}";
+        app.LoadScene("Tray",
+                      R"({"objects": [)" + tray + (c.underTray ? "" : "," + label) +
+                          R"(, {"name": "Languages", "components": [{"type": "LanguageManager"}]}]})");
+        app.Step();
+        engine::SceneObject* price = app.Find(c.underTray ? "Tray/Price" : "Price");
+        ASSERT_NE(price, nullptr);
+        auto* text = price->GetComponent<engine::TextLabel>();
+        EXPECT_EQ(text->Text(), c.chinese);
+        LanguageManager::Instance()->SetLanguage(Language::English);
+        EXPECT_EQ(text->Text(), c.english);
+        if (c.warning) {
+            EXPECT_TRUE(app.Log().ContainsSubstring(c.warning));
+        }
+        engine::Destroy(LanguageManager::Instance()->Owner()); // it survives scene loads
+        app.Step();
+    }
+}
+
 // ---- the language table ------------------------------------------------------------------------------
 
 struct LanguageTableFixture : LanguageScene {
@@ -232,6 +280,49 @@ TEST(LanguageTableShipped, EveryKeyTheScenesAndTemplatesNameExists) {
             EXPECT_TRUE(LanguageTable::Has((*it)[1].str())) << (*it)[1].str() << " in " << file.path();
     }
     EXPECT_GT(keys, 0);
+}
+
+// Every text of the puzzle's screens must exist in Chinese and in English: a label showing Chinese
+// needs a LocalizedText beside it (authored texts, a table key, or texts set from code).
+TEST(LanguageTableShipped, EveryChineseLabelOfThePuzzleScreensCanShowEnglish) {
+    const std::filesystem::path assets = TESSARY_ASSETS_DIR;
+    std::vector<std::filesystem::path> files = {assets / "scenes/GameScene.json",
+                                                assets / "scenes/LoadingScreen.json"};
+    for (const auto& file : std::filesystem::directory_iterator(assets / "resources/Prefabs/UI"))
+        if (file.path().extension() == ".json")
+            files.push_back(file.path());
+    auto hasChinese = [](const std::string& text) { // a lead byte of the CJK blocks in UTF-8
+        return std::any_of(text.begin(), text.end(), [](char ch) {
+            auto byte = static_cast<unsigned char>(ch);
+            return byte >= 0xE3 && byte <= 0xE9;
+        });
+    };
+    int labels = 0;
+    std::function<void(const nlohmann::json&, const std::string&, const std::filesystem::path&)> visit =
+        [&](const nlohmann::json& object, const std::string& path, const std::filesystem::path& file) {
+            bool localized = false;
+            std::string text;
+            for (const auto& component : object.value("components", nlohmann::json::array())) {
+                std::string type = component.value("type", "");
+                localized = localized || type == "LocalizedText";
+                if (type == "TextLabel")
+                    text = component.value("text", "");
+            }
+            if (hasChinese(text)) {
+                ++labels;
+                EXPECT_TRUE(localized) << path << " (\"" << text << "\") in " << file.filename();
+            }
+            for (const auto& child : object.value("children", nlohmann::json::array()))
+                visit(child, path + "/" + child.value("name", "?"), file);
+        };
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(doc.is_object()) << file;
+        for (const auto& object : doc.contains("objects") ? doc["objects"] : nlohmann::json::array({doc}))
+            visit(object, object.value("name", "?"), file);
+    }
+    EXPECT_GT(labels, 0);
 }
 
 } // namespace

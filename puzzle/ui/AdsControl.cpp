@@ -2,39 +2,22 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 #include "engine/platform/Platform.h"
+#include "puzzle/core/SingletonSlot.h"
 #include "shell/Constant.h"
 
 namespace Tessary {
 
-namespace {
-
-engine::Ref<AdsControl>& InstanceSlot() {
-    static engine::Ref<AdsControl> instance;
-    return instance;
-}
-
-} // namespace
-
 AdsControl* AdsControl::Instance() {
-    return InstanceSlot().Get();
+    return SingletonSlot<AdsControl>::Get();
 }
 
 void AdsControl::OnCreate() {
     // The first one wins. Counting every AdsControl instead would let two that load together (the
     // survivor and a scene's fresh copy) both destroy themselves.
-    AdsControl* existing = Instance();
-    if (existing && existing != this) {
+    if (!SingletonSlot<AdsControl>::Claim(this))
         _inert = true;
-        engine::Destroy(Owner());
-        return;
-    }
-    InstanceSlot() = this;
-    Owner()->DontDestroyOnLoad();
 }
 
 void AdsControl::OnStart() {
@@ -44,8 +27,7 @@ void AdsControl::OnStart() {
 }
 
 void AdsControl::OnDestroy() {
-    if (Instance() == this)
-        InstanceSlot() = nullptr;
+    SingletonSlot<AdsControl>::Release(this);
 }
 
 bool AdsControl::IsRemoveAds() const {

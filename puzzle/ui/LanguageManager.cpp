@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
+#include "puzzle/core/SingletonSlot.h"
 #include "puzzle/ui/LocalizedText.h"
 
 #include <string>
@@ -14,10 +15,7 @@ namespace Tessary {
 
 namespace {
 
-engine::Ref<LanguageManager>& InstanceSlot() {
-    static engine::Ref<LanguageManager> instance;
-    return instance;
-}
+using Slot = SingletonSlot<LanguageManager>;
 
 // Active by its own flags and its parents', whether or not the scene has woken it yet: a scene that is
 // still being created counts its later objects as active.
@@ -41,11 +39,11 @@ LanguageManager* FindSceneManager() {
 engine::Event<LanguageManager::Language> LanguageManager::OnLanguageChanged;
 
 LanguageManager* LanguageManager::Existing() {
-    return InstanceSlot().Get();
+    return Slot::Get();
 }
 
 LanguageManager* LanguageManager::Instance() {
-    if (LanguageManager* current = InstanceSlot().Get())
+    if (LanguageManager* current = Slot::Get())
         return current;
     // A label may ask before the scene's manager had its own creation call: let that one claim now,
     // so the stored language is read before the first text is chosen.
@@ -54,7 +52,7 @@ LanguageManager* LanguageManager::Instance() {
     engine::SceneObject* object = engine::SceneObject::Create("LanguageManager");
     auto* created = object->AddComponent<LanguageManager>();
     created->Claim(); // in case the new object was not active: it still serves
-    return InstanceSlot().Get() ? InstanceSlot().Get() : created;
+    return Slot::Get() ? Slot::Get() : created;
 }
 
 const char* LanguageManager::LanguageName(Language language) {
@@ -68,26 +66,19 @@ void LanguageManager::Fields(engine::FieldTable& t) {
 bool LanguageManager::Claim() {
     if (_claimed)
         return true;
-    if (LanguageManager* current = InstanceSlot().Get(); current && current != this)
+    if (!Slot::Claim(this))
         return false;
-    InstanceSlot() = this;
     _claimed = true;
-    Owner()->DontDestroyOnLoad();
     LoadLanguage();
     return true;
 }
 
 void LanguageManager::OnCreate() {
-    if (LanguageManager* current = InstanceSlot().Get(); current && current != this) {
-        engine::Destroy(Owner());
-        return;
-    }
     Claim();
 }
 
 void LanguageManager::OnDestroy() {
-    if (InstanceSlot().Get() == this)
-        InstanceSlot() = nullptr;
+    Slot::Release(this);
 }
 
 void LanguageManager::LoadLanguage() {

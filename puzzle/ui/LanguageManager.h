@@ -48,7 +48,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool Claim(); // becomes the instance and loads the stored language; false for a duplicate
+    bool Claim(); // becomes the instance and loads the stored language; a duplicate destroys its object
     void LoadLanguage();
 
     bool _claimed = false;

@@ -69,6 +69,14 @@ engine::Button* ShopView::PrepareButton(engine::Transform* node) {
     return button;
 }
 
+engine::Button* ShopView::FreeButton() const {
+    return _freeButton.Get();
+}
+
+engine::Button* ShopView::CloseButton() const {
+    return _closeButton.Get();
+}
+
 void ShopView::BindButtons() {
     engine::Ref<ShopView> self(this);
     if (engine::Button* free = PrepareButton(FindDescendant(GetTransform(), FreeName))) {

@@ -2,7 +2,8 @@
 // open and resumes when its hide has finished.
 //
 // Its two buttons are found by name below the popup: "Free" (watch a video) and "Close". The coins
-// come only when the host reports the video as watched; they fly into the coin counter.
+// come only when the host reports the video as watched; they fly into the coin counter. Labels that name
+// the amount take it from freeCoins (ShopCoinsText).
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -35,8 +36,8 @@ public:
     void OnFreeClicked(); // the reward itself: freeCoins into the counter
     void OnCloseClicked();
 
-    engine::Button* FreeButton() const { return _freeButton.Get(); }
-    engine::Button* CloseButton() const { return _closeButton.Get(); }
+    engine::Button* FreeButton() const;
+    engine::Button* CloseButton() const;
     bool IsBindingDone() const { return _isBindingDone; }
 
 protected:

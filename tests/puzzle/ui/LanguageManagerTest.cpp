@@ -162,37 +162,52 @@ TEST_F(LanguageScene, DestroyedLabelsStopListening) {
     EXPECT_TRUE(app.Log().Contains("[LanguageManager] 已刷新 0 个本地化文本组件"));
 }
 
-// The tray's buy-a-row label takes its text from the table with the tray's own price, so a changed
-// price cannot leave a stale number behind, and it follows the language like every other label.
-TEST_F(LanguageScene, TheTrayPriceLabelNamesTheTraysPriceInEitherLanguage) {
+// A label naming an amount (the tray's row price, the shop's free coins) takes its text from the table
+// with the amount its owner really uses, so a changed amount cannot leave a stale number behind, and it
+// follows the language like every other label.
+TEST_F(LanguageScene, AnAmountLabelNamesItsOwnersAmountInEitherLanguage) {
+    const char* tray = R"({"type": "TrayManager", "rows": 1, "moreSlotsBuyPrice": 300})";
+    const char* shop = R"({"type": "ShopView", "freeCoins": 80})";
     struct Case {
         const char* name;
-        bool underTray;
+        const char* owner; // nullptr: the label stands alone
+        const char* type;
         const char* key;
+        bool localized;
         const char* chinese;
         const char* english;
         const char* warning;
     } cases[] = {
-        {"the shipped key", true, "tray.moreSlots", "+1行 300", "+1 row 300", nullptr},
-        {"a missing key", true, "tray.absent", "原文", "原文", "No text for the key 'tray.absent'"},
-        {"no tray", false, "tray.moreSlots", "原文", "原文", "'Price' has no tray"},
+        {"the row price", tray, "TrayPriceText", "tray.moreSlots", true, "+1行 300", "+1 row 300", nullptr},
+        {"a missing key", tray, "TrayPriceText", "tray.absent", true, "原文", "原文",
+         "No text for the key 'tray.absent'"},
+        {"no tray", nullptr, "TrayPriceText", "tray.moreSlots", true, "原文", "原文",
+         "[TrayPriceText] 'Price' has no tray"},
+        {"the video hint", shop, "ShopCoinsText", "shop.videoHint", true, "看一段视频，免费领取80金币",
+         "Watch a short video for 80 free coins", nullptr},
+        {"the coins under the coin", shop, "ShopCoinsText", "shop.reward", true, "+80", "+80", nullptr},
+        {"no shop", nullptr, "ShopCoinsText", "shop.reward", true, "原文", "原文",
+         "[ShopCoinsText] 'Price' has no shop"},
+        {"no LocalizedText", shop, "ShopCoinsText", "shop.reward", false, "原文", "原文",
+         "[ShopCoinsText] 'Price' has no LocalizedText"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Prefs::DeleteAll();
         app.Log().Clear();
-        const std::string label = R"({"name": "Price", "rect": {}, "components": [{"type": "Canvas"},
-            {"type": "TextLabel", "text": "原文"}, {"type": "LocalizedText"},
-            {"type": "TrayPriceText", "textKey": ")" +
-                                  std::string(c.key) + R"("}]})";
-        const std::string tray = R"({"name": "Tray", "components": [
-            {"type": "TrayManager", "rows": 1, "moreSlotsBuyPrice": 300}], "children": [)" +
-                                 (c.underTray ? label : "") + "]}";
-        app.LoadScene("Tray",
-                      R"({"objects": [)" + tray + (c.underTray ? "" : "," + label) +
+        const std::string label =
+            std::string(R"({"name": "Price", "rect": {}, "components": [{"type": "Canvas"},
+            {"type": "TextLabel", "text": "原文"}, )") +
+            (c.localized ? R"({"type": "LocalizedText"}, )" : "") + R"({"type": ")" + c.type +
+            R"(", "textKey": ")" + c.key + R"("}]})";
+        const std::string owner = c.owner ? std::string(R"({"name": "Owner", "rect": {}, "components": [)") +
+                                                c.owner + R"(], "children": [)" + label + "]}"
+                                          : label;
+        app.LoadScene("Amount",
+                      R"({"objects": [)" + owner +
                           R"(, {"name": "Languages", "components": [{"type": "LanguageManager"}]}]})");
         app.Step();
-        engine::SceneObject* price = app.Find(c.underTray ? "Tray/Price" : "Price");
+        engine::SceneObject* price = app.Find(c.owner ? "Owner/Price" : "Price");
         ASSERT_NE(price, nullptr);
         auto* text = price->GetComponent<engine::TextLabel>();
         EXPECT_EQ(text->Text(), c.chinese);

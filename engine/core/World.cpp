@@ -42,6 +42,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
     o->_name = std::move(name);
     o->_worldIndex = _objects.size();
     _objects.push_back(std::move(object));
+    _sceneOrderValid = false;
 
     auto transform = ComponentRegistry::Create(transformType);
     if (!dynamic_cast<Transform*>(transform.get())) {
@@ -112,6 +113,8 @@ void World::Destroy(Component* component, float delaySeconds) {
 // ---- activity --------------------------------------------------------------------------------------------
 
 void World::OnActivityChanged(SceneObject* object) {
+    // Reparenting ends here too, so the numbered scene order is redone.
+    _sceneOrderValid = false;
     bool parentActive = !object->Parent() || object->Parent()->ActiveInHierarchy();
     bool shouldBeActive = object->_activeSelf && parentActive && !object->_destroyPending;
     if (shouldBeActive == object->_activeInHierarchy)
@@ -187,6 +190,7 @@ void World::Awaken(SceneObject* root) {
 }
 
 void World::AddRoot(SceneObject* object) {
+    _sceneOrderValid = false;
     if (!object->_scene)
         object->_scene = _activeScene;
     if (object->_scene)
@@ -194,6 +198,7 @@ void World::AddRoot(SceneObject* object) {
 }
 
 void World::RemoveRoot(SceneObject* object) {
+    _sceneOrderValid = false;
     if (!object->_scene)
         return;
     auto& roots = object->_scene->roots;
@@ -213,6 +218,7 @@ void World::MoveToPersistent(SceneObject* root) {
             stack.push_back(t->Owner());
     }
     _persistentScene->roots.push_back(root);
+    _sceneOrderValid = false;
 }
 
 // ---- destroying ------------------------------------------------------------------------------------------
@@ -284,6 +290,7 @@ void World::DestroyNow(SceneObject* object) {
         }
     }
     _componentsDirty = true;
+    _sceneOrderValid = false;
 }
 
 void World::Sweep() {
@@ -350,6 +357,42 @@ std::vector<SceneObject*> World::AllObjects(bool includeInactive) const {
     for (SceneObject* r : _persistentScene->roots)
         CollectAll(r, out, includeInactive);
     return out;
+}
+
+void World::NumberSceneOrder() const {
+    _sceneOrdinals.assign(_objects.size(), UINT32_MAX);
+    std::uint32_t next = 0;
+    std::vector<const SceneObject*>& stack = _orderStack;
+    auto number = [&](const std::vector<SceneObject*>& roots) {
+        for (const SceneObject* root : roots) {
+            stack.assign(1, root);
+            while (!stack.empty()) {
+                const SceneObject* o = stack.back();
+                stack.pop_back();
+                if (o->_worldIndex < _sceneOrdinals.size())
+                    _sceneOrdinals[o->_worldIndex] = next++;
+                // Children in order: pushed reversed, so the first comes off the stack first.
+                const auto& children = o->_transform->_children;
+                for (auto c = children.rbegin(); c != children.rend(); ++c)
+                    stack.push_back((*c)->Owner());
+            }
+        }
+    };
+    for (auto& scene : _scenes)
+        number(scene->roots);
+    number(_persistentScene->roots);
+    _sceneOrderValid = true;
+}
+
+std::uint32_t World::SceneOrdinal(const SceneObject* object) const {
+    if (!object)
+        return UINT32_MAX;
+    if (!_sceneOrderValid)
+        NumberSceneOrder();
+    const std::size_t index = object->_worldIndex;
+    if (index >= _sceneOrdinals.size() || index >= _objects.size() || _objects[index].get() != object)
+        return UINT32_MAX;
+    return _sceneOrdinals[index];
 }
 
 std::vector<int> World::SceneOrderKey(const SceneObject* object) const {
@@ -492,6 +535,8 @@ void World::Clear() {
         DestroyNow(*it);
     Sweep();
     _objects.clear();
+    _sceneOrdinals.clear();
+    _sceneOrderValid = false;
     _components.clear();
     _pendingStarts.clear();
     _destroyQueue.clear();

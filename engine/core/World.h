@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,13 @@ public:
     std::vector<SceneObject*> AllObjects(bool includeInactive) const; // scene order, depth first
     // Sorts like AllObjects' order: the scene, then sibling positions from the root down.
     std::vector<int> SceneOrderKey(const SceneObject* object) const;
+    // The same order as one number per object (inactive ones numbered too), for sorting thousands of
+    // things a frame without building a key each. Numbered by one walk over the scenes when first asked
+    // after the hierarchy changed; a sibling moved with Transform::SetSiblingIndex is not noticed, so
+    // callers that need the order exactly at a given moment call RenumberSceneOrder() first (the
+    // drawers do, once a frame). Objects made since the last numbering read as last.
+    std::uint32_t SceneOrdinal(const SceneObject* object) const;
+    void RenumberSceneOrder() const { _sceneOrderValid = false; }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
@@ -107,9 +115,13 @@ private:
     void ProcessSceneLoad();
     void Unlink(SceneObject* object);
     void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
+    void NumberSceneOrder() const;
     void RunHooks(FramePhase phase);
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
+    mutable std::vector<std::uint32_t> _sceneOrdinals;   // by the objects' place in _objects
+    mutable std::vector<const SceneObject*> _orderStack; // the numbering walk's, kept between walks
+    mutable bool _sceneOrderValid = false;
     std::vector<Component*> _components; // creation order; null entries are compacted each frame
     bool _componentsDirty = false;
     std::vector<Ref<Component>> _pendingStarts;

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/render/LiveList.h"
 
 namespace engine {
 
@@ -19,11 +20,45 @@ Vec3 DirectionalLight::Direction() const {
     return GetTransform()->Forward();
 }
 
+namespace {
+LiveList<DirectionalLight>& Live() {
+    static LiveList<DirectionalLight> live;
+    return live;
+}
+} // namespace
+
+const std::vector<DirectionalLight*>& DirectionalLight::Enabled() {
+    return Live().Items();
+}
+
+void DirectionalLight::OnEnable() {
+    Live().Add(this);
+}
+
+void DirectionalLight::OnDisable() {
+    Live().Remove(this);
+}
+
 DirectionalLight* DirectionalLight::Main() {
-    for (DirectionalLight* light : World::Get().FindObjectsOfType<DirectionalLight>())
-        if (light->IsActiveAndEnabled())
-            return light;
-    return nullptr;
+    // Scenes have a light or two: comparing where they are costs less than a scene walk.
+    DirectionalLight* best = nullptr;
+    std::vector<int> bestOrder;
+    for (DirectionalLight* light : Live().Items()) {
+        if (!light->IsActiveAndEnabled())
+            continue;
+        if (!best) {
+            best = light;
+            continue;
+        }
+        if (bestOrder.empty())
+            bestOrder = World::Get().SceneOrderKey(best->Owner());
+        auto order = World::Get().SceneOrderKey(light->Owner());
+        if (order < bestOrder) {
+            best = light;
+            bestOrder = std::move(order);
+        }
+    }
+    return best;
 }
 
 } // namespace engine

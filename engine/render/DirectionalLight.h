@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 class DirectionalLight : public Component {
@@ -15,7 +17,12 @@ public:
     void Fields(FieldTable& t) override;
 
     Vec3 Direction() const;          // world direction the light travels in (unit length)
-    static DirectionalLight* Main(); // the first active one in the scenes, nullptr when none
+    static DirectionalLight* Main(); // the first active one in scene order, nullptr when none
+    static const std::vector<DirectionalLight*>& Enabled(); // every enabled light, in the order enabled
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

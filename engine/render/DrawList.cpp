@@ -10,8 +10,36 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
 
-std::vector<DrawItem2D> DrawList::Collect2D(const Camera* camera) {
+const Component* ComponentOf(const DrawItem2D& item) {
+    return item.sprite ? static_cast<const Component*>(item.sprite) : item.particles;
+}
+
+// Where a component sits among its object's components: two drawn components of one object at the
+// same distance keep that order, as a walk over the object would have them.
+std::size_t PlaceOnOwner(const Component* c) {
+    const auto& list = c->Owner()->Components();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == c)
+            return i;
+    return list.size();
+}
+
+bool DrawsBefore(const DrawItem2D& a, const DrawItem2D& b) {
+    if (a.sortKey != b.sortKey)
+        return a.sortKey < b.sortKey;
+    if (a.depth != b.depth)
+        return a.depth > b.depth;
+    if (a.sceneOrder != b.sceneOrder)
+        return a.sceneOrder < b.sceneOrder;
+    return PlaceOnOwner(ComponentOf(a)) < PlaceOnOwner(ComponentOf(b));
+}
+
+} // namespace
+
+void DrawList::Collect2D(const Camera* camera, std::vector<DrawItem2D>& out) {
+    out.clear();
     if (!camera)
         camera = Camera::Main();
     Vec3 eye{0, 0, 0}, forward{0, 0, 1};
@@ -19,34 +47,55 @@ std::vector<DrawItem2D> DrawList::Collect2D(const Camera* camera) {
         eye = camera->GetTransform()->Position();
         forward = camera->GetTransform()->Forward();
     }
-    auto depthOf = [&](const Vec3& p) { return glm::dot(p - eye, forward); };
-    std::vector<DrawItem2D> items;
-    // One pass over the scene keeps scene order for the final tie-break.
-    for (SceneObject* o : World::Get().AllObjects(false)) {
-        for (auto& c : o->Components()) {
-            if (auto* s = dynamic_cast<const SpriteView*>(c.get())) {
-                if (s->IsDrawn())
-                    items.push_back({s, nullptr, s->SortKey(), depthOf(s->WorldBounds().center)});
-            } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
-                if (p->IsActiveAndEnabled() && p->ParticleCount() > 0)
-                    items.push_back({nullptr, p, p->SortKey(), depthOf(p->GetTransform()->Position())});
-            }
-        }
+    const World& world = World::Get();
+    out.reserve(SpriteView::Enabled().size() + ParticleEffect::Enabled().size());
+    // The live lists hold exactly the active and enabled ones.
+    for (const SpriteView* s : SpriteView::Enabled()) {
+        if (!s->visible || !s->sprite)
+            continue;
+        // The centre of the drawn rectangle, where WorldBounds() has it, without its eight corners.
+        const SceneObject* owner = s->Owner();
+        const Vec3 at(owner->GetTransform()->LocalToWorld() * Vec4(s->LocalCenter(), 0, 1));
+        out.push_back({s, nullptr, s->SortKey(), glm::dot(at - eye, forward), world.SceneOrdinal(owner)});
     }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem2D& a, const DrawItem2D& b) {
-        if (a.sortKey != b.sortKey)
-            return a.sortKey < b.sortKey;
-        return a.depth > b.depth;
+    for (const ParticleEffect* p : ParticleEffect::Enabled()) {
+        if (p->ParticleCount() == 0)
+            continue;
+        const Vec3 at = p->Owner()->GetTransform()->Position();
+        out.push_back(
+            {nullptr, p, p->SortKey(), glm::dot(at - eye, forward), world.SceneOrdinal(p->Owner())});
+    }
+    // Views enabled in scene order on one layer are listed in drawing order already; checking that costs
+    // far less than sorting.
+    if (!std::is_sorted(out.begin(), out.end(), DrawsBefore))
+        std::sort(out.begin(), out.end(), DrawsBefore);
+}
+
+std::vector<DrawItem2D> DrawList::Collect2D(const Camera* camera) {
+    World::Get().RenumberSceneOrder();
+    std::vector<DrawItem2D> out;
+    Collect2D(camera, out);
+    return out;
+}
+
+void DrawList::CollectMeshes(std::vector<const MeshView*>& out) {
+    out.clear();
+    for (const MeshView* m : MeshView::Enabled())
+        if (m->IsDrawn())
+            out.push_back(m);
+    const World& world = World::Get();
+    std::stable_sort(out.begin(), out.end(), [&](const MeshView* a, const MeshView* b) {
+        std::uint32_t oa = world.SceneOrdinal(a->Owner()), ob = world.SceneOrdinal(b->Owner());
+        if (oa != ob)
+            return oa < ob;
+        return PlaceOnOwner(a) < PlaceOnOwner(b);
     });
-    return items;
 }
 
 std::vector<const MeshView*> DrawList::CollectMeshes() {
+    World::Get().RenumberSceneOrder();
     std::vector<const MeshView*> out;
-    for (SceneObject* o : World::Get().AllObjects(false))
-        for (auto& c : o->Components())
-            if (auto* m = dynamic_cast<const MeshView*>(c.get()); m && m->IsDrawn())
-                out.push_back(m);
+    CollectMeshes(out);
     return out;
 }
 

@@ -2,7 +2,8 @@
 //
 // 2D items (sprite views and particle effects) come sorted by sorting layer, then sorting order,
 // then farther from the camera first, then scene order (depth first, children after their parent).
-// Meshes come in scene order; the drawer depth-tests them.
+// Meshes come in scene order; the drawer depth-tests them. Both are taken from the live lists of
+// enabled views, never from a walk over every object.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +20,19 @@ struct DrawItem2D {
     const SpriteView* sprite = nullptr; // exactly one of these two is set
     const ParticleEffect* particles = nullptr;
     std::uint64_t sortKey = 0;
-    float depth = 0; // distance along the camera's forward axis (world z without a camera)
+    float depth = 0;              // distance along the camera's forward axis (world z without a camera)
+    std::uint32_t sceneOrder = 0; // World::SceneOrdinal of the owner
 };
 
 class DrawList {
 public:
-    static std::vector<DrawItem2D> Collect2D(const Camera* camera); // nullptr: the main camera, if any
-    static std::vector<const MeshView*> CollectMeshes();
+    // The order as it stands now (scene order renumbered first). nullptr: the main camera, if any.
+    static std::vector<DrawItem2D> Collect2D(const Camera* camera);
+    // The same into `out`, reusing its storage, with the scene order as last numbered: for drawers,
+    // which renumber once a frame (World::RenumberSceneOrder) and collect for every camera.
+    static void Collect2D(const Camera* camera, std::vector<DrawItem2D>& out);
+    static std::vector<const MeshView*> CollectMeshes(); // scene order renumbered first
+    static void CollectMeshes(std::vector<const MeshView*>& out);
 };
 
 } // namespace engine

@@ -2,10 +2,30 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
+#include "engine/render/LiveList.h"
 
 namespace engine {
 
 ENGINE_COMPONENT(MeshView)
+
+namespace {
+LiveList<MeshView>& Live() {
+    static LiveList<MeshView> live;
+    return live;
+}
+} // namespace
+
+const std::vector<MeshView*>& MeshView::Enabled() {
+    return Live().Items();
+}
+
+void MeshView::OnEnable() {
+    Live().Add(this);
+}
+
+void MeshView::OnDisable() {
+    Live().Remove(this);
+}
 
 void ColorMaterial::Fields(FieldTable& t) {
     t.Add("color", color);

@@ -13,6 +13,7 @@
 #include "engine/render/Texture.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -53,10 +54,15 @@ public:
     const Mat4& LocalToWorld() const;
     Bounds WorldBounds() const;
     void SetColor(const Color& c) { material.color = c; }
+    static const std::vector<MeshView*>& Enabled(); // every enabled view, in the order enabled
 
     // ---- animation ("color.r|g|b|a", "alpha") -------------------------------------------------------------
     bool SetAnimatedFloat(std::string_view property, float value) override;
     std::optional<float> GetAnimatedFloat(std::string_view property) const override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::shared_ptr<const Mesh> _mesh;

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/LiveList.h"
 #include "engine/render/SpriteView.h"
 
 #include <algorithm>
@@ -115,12 +116,25 @@ void ParticleEffect::StopSelf(bool clear) {
         _particles.clear();
 }
 
+namespace {
+LiveList<ParticleEffect>& Live() {
+    static LiveList<ParticleEffect> live;
+    return live;
+}
+} // namespace
+
+const std::vector<ParticleEffect*>& ParticleEffect::Enabled() {
+    return Live().Items();
+}
+
 void ParticleEffect::OnEnable() {
+    Live().Add(this);
     if (playOnAwake)
         PlaySelf();
 }
 
 void ParticleEffect::OnDisable() {
+    Live().Remove(this);
     StopSelf(true);
 }
 
@@ -276,7 +290,7 @@ Vec3 ParticleEffect::WorldPosition(const Particle& p) const {
 }
 
 std::uint64_t ParticleEffect::SortKey() const {
-    return SpriteView::MakeSortKey(SortingLayers::Resolve(sortingLayerName), sortingOrder);
+    return SpriteView::MakeSortKey(_layer.Index(sortingLayerName), sortingOrder);
 }
 
 } // namespace engine

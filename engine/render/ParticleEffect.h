@@ -125,6 +125,7 @@ public:
     Mat4 SimulationToWorld() const; // the object's matrix in Local space, identity in World space
     Vec3 WorldPosition(const Particle& p) const;
     std::uint64_t SortKey() const;
+    static const std::vector<ParticleEffect*>& Enabled(); // every enabled effect, in the order enabled
 
 protected:
     void OnEnable() override;
@@ -144,6 +145,7 @@ private:
     bool _emitting = false;
     float _time = 0;        // seconds since Play
     double _emitCredit = 0; // fractional particles owed by the emission rate
+    mutable SortingLayers::Resolved _layer;
 };
 
 } // namespace engine

@@ -20,6 +20,8 @@ State& S() {
 
 } // namespace
 
+std::uint64_t SortingLayers::_version = 1;
+
 const std::vector<std::string>& SortingLayers::Names() {
     return S().names;
 }
@@ -33,6 +35,7 @@ void SortingLayers::Set(std::vector<std::string> names) {
         clean.insert(clean.begin(), DefaultName);
     S().names = std::move(clean);
     S().reported.clear();
+    ++_version;
 }
 
 void SortingLayers::Reset() {
@@ -54,6 +57,13 @@ int SortingLayers::Resolve(std::string_view name) {
     if (!name.empty() && S().reported.insert(std::string(name)).second)
         Log::Warning("Sorting layer \"" + std::string(name) + "\" does not exist; drawing on \"Default\".");
     return IndexOf(DefaultName);
+}
+
+int SortingLayers::Resolved::Refresh(const std::string& name) {
+    _index = Resolve(name);
+    _name = name;
+    _version = Version();
+    return _index;
 }
 
 } // namespace engine

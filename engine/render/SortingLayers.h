@@ -6,6 +6,7 @@
 // it is reported once per name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,25 @@ public:
     // The layer a view named `name` draws on: unknown names give Default's position (with a warning the
     // first time each is seen); "" is Default without a warning.
     static int Resolve(std::string_view name);
+    static std::uint64_t Version() { return _version; } // changes whenever the list is replaced
+
+    // What a view keeps of its layer: the position Resolve gave for the name it had, asked again only
+    // when the name or the list changes (a name compare a frame instead of a search of the list).
+    class Resolved {
+    public:
+        int Index(const std::string& name) {
+            return _version == SortingLayers::Version() && name == _name ? _index : Refresh(name);
+        }
+
+    private:
+        int Refresh(const std::string& name);
+        std::string _name;
+        int _index = 0;
+        std::uint64_t _version = 0;
+    };
+
+private:
+    static std::uint64_t _version;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
+#include "engine/render/LiveList.h"
 #include "engine/render/SortingLayers.h"
 
 #include <algorithm>
@@ -9,6 +10,25 @@
 namespace engine {
 
 ENGINE_COMPONENT(SpriteView)
+
+namespace {
+LiveList<SpriteView>& Live() {
+    static LiveList<SpriteView> live;
+    return live;
+}
+} // namespace
+
+const std::vector<SpriteView*>& SpriteView::Enabled() {
+    return Live().Items();
+}
+
+void SpriteView::OnEnable() {
+    Live().Add(this);
+}
+
+void SpriteView::OnDisable() {
+    Live().Remove(this);
+}
 
 void SpriteView::Fields(FieldTable& t) {
     t.Add("sprite", sprite);
@@ -20,10 +40,6 @@ void SpriteView::Fields(FieldTable& t) {
     t.Add("visible", visible);
     t.Add("drawMode", drawMode);
     t.Add("size", size);
-}
-
-int SpriteView::SortingLayerIndex() const {
-    return SortingLayers::Resolve(sortingLayerName);
 }
 
 std::uint64_t SpriteView::MakeSortKey(int layerIndex, int sortingOrder) {
@@ -54,6 +70,14 @@ Vec2 SpriteView::LocalMax() const {
     Vec2 s = DrawnSize();
     Vec2 lo = -pivot * s, hi = lo + s;
     return {flipX ? -lo.x : hi.x, flipY ? -lo.y : hi.y};
+}
+
+Vec2 SpriteView::LocalCenter() const {
+    Vec2 pivot = sprite ? sprite->pivot : Vec2(0.5f, 0.5f);
+    Vec2 s = DrawnSize();
+    Vec2 lo = -pivot * s, hi = lo + s;
+    Vec2 c = (lo + hi) * 0.5f;
+    return {flipX ? -c.x : c.x, flipY ? -c.y : c.y};
 }
 
 Bounds SpriteView::WorldBounds() const {
@@ -89,9 +113,9 @@ Cuts AxisCuts(float lo, float length, float rectStart, float rectLength, float b
 
 } // namespace
 
-void SpriteView::AppendVertices(std::vector<SpriteVertex>& out) const {
+int SpriteView::LocalQuads(SpriteQuad (&out)[MaxQuads]) const {
     if (!sprite)
-        return;
+        return 0;
     const Sprite& sp = *sprite;
     bool sliced = drawMode == SpriteDrawMode::Sliced;
     Vec2 s = DrawnSize();
@@ -102,26 +126,43 @@ void SpriteView::AppendVertices(std::vector<SpriteVertex>& out) const {
         AxisCuts(lo.y, s.y, sp.rect.y, sp.rect.height, sp.border.y, sp.border.w, sp.pixelsPerUnit, sliced);
     float texW = sp.texture ? static_cast<float>(std::max(1, sp.texture->width)) : 1.f;
     float texH = sp.texture ? static_cast<float>(std::max(1, sp.texture->height)) : 1.f;
-    const Mat4& m = GetTransform()->LocalToWorld();
-    // One flip mirrors the quad, so swap the winding back to face the camera.
-    bool mirrored = flipX != flipY;
-    auto vertex = [&](int ix, int iy) {
-        Vec3 local{xs.pos[ix] * (flipX ? -1.f : 1.f), ys.pos[iy] * (flipY ? -1.f : 1.f), 0};
-        // Pixel rects count y from the bottom; texture rows (and uv) from the top.
-        Vec2 uv{xs.px[ix] / texW, 1.f - ys.px[iy] / texH};
-        return SpriteVertex{Vec3(m * Vec4(local, 1)), uv, color};
-    };
+    const float fx = flipX ? -1.f : 1.f, fy = flipY ? -1.f : 1.f;
+    int count = 0;
     for (int iy = 0; iy + 1 < ys.count; ++iy)
         for (int ix = 0; ix + 1 < xs.count; ++ix) {
             if (xs.pos[ix + 1] - xs.pos[ix] <= 0 || ys.pos[iy + 1] - ys.pos[iy] <= 0)
                 continue; // a border of zero width
-            SpriteVertex bl = vertex(ix, iy), br = vertex(ix + 1, iy), tr = vertex(ix + 1, iy + 1),
-                         tl = vertex(ix, iy + 1);
-            if (mirrored)
-                out.insert(out.end(), {bl, tr, br, bl, tl, tr});
-            else
-                out.insert(out.end(), {bl, br, tr, bl, tr, tl});
+            // Pixel rects count y from the bottom; texture rows (and uv) from the top.
+            out[count++] = {{xs.pos[ix] * fx, ys.pos[iy] * fy},
+                            {xs.pos[ix + 1] * fx, ys.pos[iy + 1] * fy},
+                            {xs.px[ix] / texW, 1.f - ys.px[iy] / texH},
+                            {xs.px[ix + 1] / texW, 1.f - ys.px[iy + 1] / texH}};
         }
+    return count;
+}
+
+void SpriteView::AppendVertices(std::vector<SpriteVertex>& out) const {
+    SpriteQuad quads[MaxQuads];
+    const int count = LocalQuads(quads);
+    if (count == 0)
+        return;
+    const Mat4& m = GetTransform()->LocalToWorld();
+    // One flip mirrors the quad, so swap the winding back to face the camera.
+    bool mirrored = flipX != flipY;
+    auto vertex = [&](float x, float y, float u, float v) {
+        return SpriteVertex{Vec3(m * Vec4(x, y, 0, 1)), {u, v}, color};
+    };
+    for (int i = 0; i < count; ++i) {
+        const SpriteQuad& q = quads[i];
+        SpriteVertex bl = vertex(q.p0.x, q.p0.y, q.uv0.x, q.uv0.y),
+                     br = vertex(q.p1.x, q.p0.y, q.uv1.x, q.uv0.y),
+                     tr = vertex(q.p1.x, q.p1.y, q.uv1.x, q.uv1.y),
+                     tl = vertex(q.p0.x, q.p1.y, q.uv0.x, q.uv1.y);
+        if (mirrored)
+            out.insert(out.end(), {bl, tr, br, bl, tl, tr});
+        else
+            out.insert(out.end(), {bl, br, tr, bl, tr, tl});
+    }
 }
 
 std::vector<SpriteVertex> SpriteView::Vertices() const {

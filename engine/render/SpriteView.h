@@ -38,6 +38,14 @@ struct SpriteVertex {
     Color color;
 };
 
+// One drawn rectangle in the view's local plane, flips applied: its corners go (x0, y0), (x1, y0),
+// (x1, y1), (x0, y1) around it (a flip reverses the winding), with uv0 at the first corner and uv1 at
+// the third, uv as in SpriteVertex.
+struct SpriteQuad {
+    Vec2 p0{0, 0}, p1{0, 0};
+    Vec2 uv0{0, 0}, uv1{0, 0};
+};
+
 class SpriteView : public Component, public AnimatableProperties {
 public:
     // ---- authored ------------------------------------------------------------------------------------
@@ -54,7 +62,9 @@ public:
     void Fields(FieldTable& t) override;
 
     // ---- drawing order -------------------------------------------------------------------------------
-    int SortingLayerIndex() const; // unknown layer names draw on Default
+    // Unknown layer names draw on Default. Kept between calls; asked again when `sortingLayerName` or
+    // the layer list changes.
+    int SortingLayerIndex() const { return _layer.Index(sortingLayerName); }
     std::uint64_t SortKey() const { return MakeSortKey(SortingLayerIndex(), sortingOrder); }
     // Layer position first, sorting order second: a plain comparison of keys gives the drawing order.
     static std::uint64_t MakeSortKey(int layerIndex, int sortingOrder);
@@ -64,14 +74,29 @@ public:
     Vec2 DrawnSize() const; // local units before the object's scale
     Vec2 LocalMin() const;  // the drawn rectangle in local space (after flips)
     Vec2 LocalMax() const;
+    Vec2 LocalCenter() const;   // of the drawn rectangle
     Bounds WorldBounds() const; // around the drawn rectangle; a point at the object without a sprite
     // Appends the drawn triangles (6 vertices per quad; 9 quads when sliced) in world space.
     void AppendVertices(std::vector<SpriteVertex>& out) const;
     std::vector<SpriteVertex> Vertices() const;
+    static constexpr int MaxQuads = 9;
+    // The drawn rectangles in local space (a drawer places them with the object's matrix). Returns
+    // how many were written: none without a sprite, and none for a slice of zero width.
+    int LocalQuads(SpriteQuad (&out)[MaxQuads]) const;
+
+    // ---- every enabled view ----------------------------------------------------------------------------
+    static const std::vector<SpriteView*>& Enabled(); // in the order they were enabled
 
     // ---- animation ("color.r|g|b|a", "alpha") -------------------------------------------------------------
     bool SetAnimatedFloat(std::string_view property, float value) override;
     std::optional<float> GetAnimatedFloat(std::string_view property) const override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    mutable SortingLayers::Resolved _layer;
 };
 
 } // namespace engine

@@ -39,8 +39,8 @@ void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& ou
         if (auto* g = dynamic_cast<Graphic*>(comp.get());
             g && g->IsActiveAndEnabled() && !g->IsDestroyPending())
             out.push_back(g);
-    for (SceneObject* child : o->Children())
-        Collect(child, self, out);
+    for (const Transform* child : o->GetTransform()->ChildrenList())
+        Collect(child->Owner(), self, out);
 }
 
 } // namespace
@@ -180,23 +180,34 @@ std::vector<Canvas*>& LiveCanvases() {
 std::vector<Canvas*> Canvas::SortedCanvases() {
     struct Entry {
         Canvas* canvas;
-        std::vector<int> order;
+        int group; // camera and world canvases first, overlays after
+        int sortingOrder;
+        std::vector<int> order; // scene order, worked out only for entries that tie
     };
     std::vector<Entry> entries;
     for (Canvas* c : LiveCanvases())
         if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && StartsOwnBatch(c))
-            entries.push_back({c, World::Get().SceneOrderKey(c->Owner())});
-    // Scene order is the tie-breaker.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        int ga = a.canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
-        int gb = b.canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0;
-        if (ga != gb)
-            return ga < gb;
-        int sa = a.canvas->EffectiveSortingOrder(), sb = b.canvas->EffectiveSortingOrder();
-        if (sa != sb)
-            return sa < sb;
-        return a.order < b.order;
-    });
+            entries.push_back({c,
+                               c->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? 1 : 0,
+                               c->EffectiveSortingOrder(),
+                               {}});
+    auto byPlace = [](const Entry& a, const Entry& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        return a.sortingOrder < b.sortingOrder;
+    };
+    std::sort(entries.begin(), entries.end(), byPlace);
+    // Scene order breaks ties. Its key walks the scene's roots, so it is only worked out for entries
+    // that tie (never for a lone canvas).
+    for (auto run = entries.begin(); run != entries.end();) {
+        auto end = std::find_if(run, entries.end(), [&](const Entry& e) { return byPlace(*run, e); });
+        if (end - run > 1) {
+            for (auto it = run; it != end; ++it)
+                it->order = World::Get().SceneOrderKey(it->canvas->Owner());
+            std::sort(run, end, [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        }
+        run = end;
+    }
     std::vector<Canvas*> out;
     out.reserve(entries.size());
     for (auto& e : entries)

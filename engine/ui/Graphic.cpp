@@ -47,7 +47,11 @@ engine::Color Graphic::DrawColor() const {
 }
 
 RectTransform* Graphic::GetRectTransform() const {
-    return dynamic_cast<RectTransform*>(GetTransform());
+    if (!_rectKnown && Owner()) {
+        _rect = dynamic_cast<RectTransform*>(GetTransform());
+        _rectKnown = true;
+    }
+    return _rect;
 }
 
 Canvas* Graphic::GetCanvas() const {

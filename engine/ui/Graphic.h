@@ -67,6 +67,9 @@ private:
     std::shared_ptr<MaterialParams> _material;
     engine::Color _tint = engine::Color::White();
     float _controlAlpha = 1;
+    // An object keeps the transform it was made with, so the cast is done once.
+    mutable RectTransform* _rect = nullptr;
+    mutable bool _rectKnown = false;
 };
 
 } // namespace engine

@@ -3,43 +3,69 @@
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
+namespace {
+
+// Graphics of one canvas, kept between frames.
+std::vector<Graphic*>& GraphicScratch() {
+    static std::vector<Graphic*> scratch;
+    return scratch;
+}
+
+} // namespace
 
 std::vector<InterfaceCanvasBatch> InterfaceDrawList::Build() {
     std::vector<InterfaceCanvasBatch> batches;
+    Build(batches);
+    return batches;
+}
+
+void InterfaceDrawList::Build(std::vector<InterfaceCanvasBatch>& out) {
+    // Entries past `used` keep their storage for the next frame and are cut off at the end.
+    std::size_t usedBatches = 0;
     for (Canvas* canvas : Canvas::SortedCanvases()) {
-        InterfaceCanvasBatch batch;
+        if (usedBatches == out.size())
+            out.emplace_back();
+        InterfaceCanvasBatch& batch = out[usedBatches++];
         batch.canvas = canvas;
         batch.mode = canvas->EffectiveRenderMode();
         batch.camera = canvas->EventCamera();
         batch.sortingOrder = canvas->EffectiveSortingOrder();
-        std::vector<Graphic*> graphics;
+        std::vector<Graphic*>& graphics = GraphicScratch();
+        graphics.clear();
         canvas->CollectGraphics(graphics);
+        std::size_t usedItems = 0;
         for (Graphic* g : graphics) {
             if (!g->GetRectTransform())
                 continue;
-            InterfaceDrawItem item;
-            item.graphic = g;
-            item.color = g->DrawColor();
-            if (item.color.a <= 0)
+            const Color color = g->DrawColor();
+            if (color.a <= 0)
                 continue;
-            item.text = dynamic_cast<const TextLabel*>(g);
+            const auto* text = dynamic_cast<const TextLabel*>(g);
+            if (text && text->Text().empty())
+                continue;
+            if (usedItems == batch.items.size())
+                batch.items.emplace_back();
+            InterfaceDrawItem& item = batch.items[usedItems];
+            item.graphic = g;
+            item.text = text;
+            item.color = color;
+            item.outlineColor = Color();
             item.texture = g->MainTexture();
             item.material = g->Material();
             item.localToWorld = g->GetTransform()->LocalToWorld();
+            item.quads.clear();
             g->PopulateQuads(item.quads);
-            if (!item.text && item.quads.empty())
-                continue;
-            if (item.text && item.text->Text().empty())
-                continue;
-            if (item.text && item.text->Outline()) {
-                item.outlineColor = item.text->OutlineColor();
+            if (!text && item.quads.empty())
+                continue; // the entry is taken again by the next graphic
+            if (text && text->Outline()) {
+                item.outlineColor = text->OutlineColor();
                 item.outlineColor.a *= g->DrawAlphaFactor();
             }
-            batch.items.push_back(std::move(item));
+            ++usedItems;
         }
-        batches.push_back(std::move(batch));
+        batch.items.resize(usedItems);
     }
-    return batches;
+    out.resize(usedBatches);
 }
 
 Vec3 InterfaceDrawList::ToWorld(const InterfaceDrawItem& item, const Vec2& local) {

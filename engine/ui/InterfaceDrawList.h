@@ -42,6 +42,8 @@ struct InterfaceCanvasBatch {
 class InterfaceDrawList {
 public:
     static std::vector<InterfaceCanvasBatch> Build();
+    // The same into `out`, reusing its batches, items and quad lists: what a drawer calls every frame.
+    static void Build(std::vector<InterfaceCanvasBatch>& out);
     // Where a local point of an item lands in world space (screen pixels on an overlay).
     static Vec3 ToWorld(const InterfaceDrawItem& item, const Vec2& local);
 };

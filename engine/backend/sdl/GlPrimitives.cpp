@@ -271,74 +271,164 @@ bool QuadBatch::Init(std::string& error) {
     glEnableVertexAttribArray(2);
     glEnableVertexAttribArray(3);
     glBindVertexArray(0);
-    _vertices.reserve(MaxQuads * 4);
+    _vertices.resize(MaxQuads * 4);
+    Reset();
     return true;
+}
+
+void QuadBatch::Reset() {
+    _vertexCount = 0;
+    _quads = 0;
+    _passes.clear();
+    _calls.clear();
+    _callSources.clear();
+    _uploaded = false;
+    _openFirstVertex = 0;
+    for (int i = 0; i < _openCount; ++i)
+        _open[i] = Source();
+    _openCount = 0;
+    _lastKey = nullptr;
+    _lastSlot = -1;
+    _passes.push_back(Pass());
 }
 
 void QuadBatch::Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixelScale) {
     Flush();
-    _viewProjection = viewProjection;
-    _framebuffer = screenPixels;
-    _pixelScale = pixelScale;
+    _passes.push_back({viewProjection, screenPixels, pixelScale});
 }
 
-void QuadBatch::Add(unsigned texture, const QuadVertex (&corners)[4], Material material,
-                    const HoleParams& hole) {
-    if (!_vertices.empty() &&
-        (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
-         _vertices.size() + 4 > MaxQuads * 4))
-        Flush();
-    _material = material;
-    if (material == Material::Hole)
-        _holeParams = hole;
+int QuadBatch::SlotFor(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas) {
+    if (_lastSlot >= 0 && key == _lastKey)
+        return _lastSlot;
     int slot = -1;
-    for (int i = 0; i < _textureCount; ++i)
-        if (_textures[i] == texture) {
+    for (int i = 0; i < _openCount; ++i)
+        if (_open[i].key == key) {
             slot = i;
             break;
         }
     if (slot < 0) {
-        if (_textureCount == _textureLimit)
+        if (_openCount == _textureLimit)
             Flush();
-        slot = _textureCount++;
-        _textures[slot] = texture;
+        slot = _openCount++;
+        _open[slot].key = key;
+        _open[slot].picture = picture ? *picture : nullptr;
+        _open[slot].atlas = atlas;
     }
-    const auto at = _vertices.size();
-    _vertices.insert(_vertices.end(), std::begin(corners), std::end(corners));
-    for (std::size_t i = at; i < at + 4; ++i)
-        _vertices[i].slot = static_cast<float>(slot);
+    _lastKey = key;
+    _lastSlot = slot;
+    return slot;
+}
+
+QuadVertex* QuadBatch::Place(const void* key, const std::shared_ptr<Texture>* picture,
+                             const GlyphAtlas* atlas, Material material, const HoleParams& hole) {
+    if (_passes.empty())
+        Reset();
+    const std::size_t open = _vertexCount - _openFirstVertex;
+    if (open > 0 && (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
+                     open + 4 > MaxQuads * 4))
+        Flush();
+    _material = material;
+    if (material == Material::Hole)
+        _holeParams = hole;
+    const float slot = static_cast<float>(SlotFor(key, picture, atlas));
+    const std::size_t at = _vertexCount;
+    if (at + 4 > _vertices.size())
+        _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, MaxQuads * 4));
+    _vertexCount += 4;
+    QuadVertex* corners = &_vertices[at];
+    for (int i = 0; i < 4; ++i)
+        corners[i].slot = slot;
     ++_quads;
+    return corners;
+}
+
+QuadVertex* QuadBatch::Add(const std::shared_ptr<Texture>& picture, Material material,
+                           const HoleParams& hole) {
+    return Place(picture.get(), &picture, nullptr, material, hole);
+}
+
+QuadVertex* QuadBatch::Add(const GlyphAtlas& atlas) {
+    return Place(&atlas, nullptr, &atlas, Material::Normal, HoleParams());
+}
+
+void QuadBatch::Add(const std::shared_ptr<Texture>& picture, const QuadVertex (&corners)[4],
+                    Material material, const HoleParams& hole) {
+    QuadVertex* out = Add(picture, material, hole);
+    for (int i = 0; i < 4; ++i) {
+        const float slot = out[i].slot;
+        out[i] = corners[i];
+        out[i].slot = slot;
+    }
 }
 
 void QuadBatch::Flush() {
-    if (_vertices.empty())
+    if (_passes.empty())
+        Reset();
+    if (_vertexCount > _openFirstVertex) {
+        Call call;
+        call.firstVertex = _openFirstVertex;
+        call.vertexCount = _vertexCount - _openFirstVertex;
+        call.firstSource = _callSources.size();
+        call.sourceCount = static_cast<std::size_t>(_openCount);
+        call.pass = _passes.size() - 1;
+        call.material = _material;
+        call.hole = _holeParams;
+        for (int i = 0; i < _openCount; ++i)
+            _callSources.push_back(std::move(_open[i]));
+        _calls.push_back(call);
+    }
+    for (int i = 0; i < _openCount; ++i)
+        _open[i] = Source();
+    _openCount = 0;
+    _openFirstVertex = _vertexCount;
+    _lastKey = nullptr;
+    _lastSlot = -1;
+}
+
+void QuadBatch::Submit(std::size_t first, std::size_t end, TextureCache& textures) {
+    end = std::min(end, _calls.size());
+    if (first >= end)
         return;
-    const GlProgram& program = _material == Material::Hole ? _hole : _normal;
-    program.Use();
-    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(_viewProjection));
-    glUniform1i(program.Uniform("uTexture"), 0);
-    if (_material == Material::Hole) {
-        glUniform2f(program.Uniform("uHoleCenterPx"), _holeParams.centerNorm.x * _framebuffer.x,
-                    _holeParams.centerNorm.y * _framebuffer.y);
-        glUniform1f(program.Uniform("uRadiusPx"), _holeParams.radiusPx * _pixelScale);
-        glUniform1f(program.Uniform("uSoftnessPx"), _holeParams.softnessPx * _pixelScale);
-    }
-    for (int i = 0; i < _textureCount; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, _textures[i]);
-    }
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    // A fresh store of just the size needed for every draw, so the driver never waits for the previous
-    // draw to finish with the old one (and never clears more than is drawn).
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(QuadVertex)),
-                 _vertices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+    if (!_uploaded) {
+        // One fresh store a frame, of just the size needed, so the driver never waits for the last
+        // frame's draws to finish with the old one; each call then draws its range of it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexCount * sizeof(QuadVertex)),
+                     _vertices.data(), GL_STREAM_DRAW);
+        _uploaded = true;
+    }
+    const GlProgram* current = nullptr;
+    std::size_t currentPass = SIZE_MAX;
+    for (std::size_t c = first; c < end; ++c) {
+        const Call& call = _calls[c];
+        const Pass& pass = _passes[call.pass];
+        const GlProgram& program = call.material == Material::Hole ? _hole : _normal;
+        if (&program != current || call.pass != currentPass) {
+            program.Use();
+            glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(pass.viewProjection));
+            current = &program;
+            currentPass = call.pass;
+        }
+        if (call.material == Material::Hole) {
+            glUniform2f(program.Uniform("uHoleCenterPx"), call.hole.centerNorm.x * pass.framebuffer.x,
+                        call.hole.centerNorm.y * pass.framebuffer.y);
+            glUniform1f(program.Uniform("uRadiusPx"), call.hole.radiusPx * pass.pixelScale);
+            glUniform1f(program.Uniform("uSoftnessPx"), call.hole.softnessPx * pass.pixelScale);
+        }
+        for (std::size_t i = 0; i < call.sourceCount; ++i) {
+            const Source& source = _callSources[call.firstSource + i];
+            unsigned id = source.atlas ? source.atlas->TextureId() : textures.Get(source.picture);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, id);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(call.vertexCount / 4 * 6),
+                                 GL_UNSIGNED_INT, nullptr, static_cast<GLint>(call.firstVertex));
+        ++_drawCalls;
+    }
     glBindVertexArray(0);
-    ++_drawCalls;
-    _vertices.clear();
-    _textureCount = 0;
 }
 
 // ---- glyphs --------------------------------------------------------------------------------------------
@@ -349,40 +439,63 @@ constexpr int Padding = 1;    // clear pixels around each glyph, so filtering ne
 } // namespace
 
 GlyphAtlas::GlyphAtlas(std::shared_ptr<TrueTypeFont> font, int size)
-    : _font(std::move(font)), _size(std::max(size, 64)) {}
+    : _font(std::move(font)), _size(std::max(size, 64)) {
+    StartOver();
+}
 
 GlyphAtlas::~GlyphAtlas() {
     if (_texture)
         glDeleteTextures(1, &_texture);
 }
 
-bool GlyphAtlas::Init(std::string& error) {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0)
-        _size = std::min(_size, static_cast<int>(maxSize));
-    glGenTextures(1, &_texture);
-    if (!_texture) {
-        error = "the glyph atlas texture cannot be made";
-        return false;
+bool GlyphAtlas::Upload(std::string& error) {
+    if (!_texture && !_failed) {
+        glGenTextures(1, &_texture);
+        if (!_texture) {
+            _failed = true;
+            _pending.clear();
+            _pendingPixels.clear();
+            error = "the glyph atlas texture cannot be made";
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        _clearPending = true;
     }
+    if (_failed) {
+        _pending.clear(); // nowhere to send them
+        _pendingPixels.clear();
+        return true;
+    }
+    if (!_clearPending && _pending.empty())
+        return true;
     glBindTexture(GL_TEXTURE_2D, _texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    StartOver();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (_clearPending) {
+        std::vector<std::uint8_t> clear(static_cast<std::size_t>(_size) * static_cast<std::size_t>(_size) * 4,
+                                        0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        std::uint8_t white[WhiteBlock * WhiteBlock * 4];
+        std::fill(std::begin(white), std::end(white), 255);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        _clearPending = false;
+    }
+    for (const Pending& p : _pending)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        _pendingPixels.data() + p.offset);
+    _pending.clear();
+    _pendingPixels.clear();
     return true;
 }
 
 void GlyphAtlas::StartOver() {
-    glBindTexture(GL_TEXTURE_2D, _texture);
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(_size) * static_cast<std::size_t>(_size) * 4, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-    std::uint8_t white[WhiteBlock * WhiteBlock * 4];
-    std::fill(std::begin(white), std::end(white), 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // Emptied at the next Upload; glyphs waiting for it are gone with the rest.
+    _clearPending = true;
+    _pending.clear();
+    _pendingPixels.clear();
     _glyphs.clear();
     _shelfX = WhiteBlock + Padding;
     _shelfY = 0;
@@ -446,7 +559,9 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
         }
     }
     // White, premultiplied: every channel is the coverage.
-    _scratch.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    const std::size_t offset = _pendingPixels.size();
+    _pendingPixels.resize(offset + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    std::uint8_t* pixels = _pendingPixels.data() + offset;
     for (int row = 0; row < bitmap.height; ++row)
         for (int col = 0; col < bitmap.width; ++col) {
             std::uint8_t a =
@@ -455,11 +570,9 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
             std::size_t at = (static_cast<std::size_t>(row + Padding) * static_cast<std::size_t>(w) +
                               static_cast<std::size_t>(col + Padding)) *
                              4;
-            std::fill_n(&_scratch[at], 4, a);
+            std::fill_n(&pixels[at], 4, a);
         }
-    glBindTexture(GL_TEXTURE_2D, _texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, _scratch.data());
+    _pending.push_back({x, y, w, h, offset});
     const float inv = 1.f / static_cast<float>(_size);
     g.width = w;
     g.height = h;

@@ -82,10 +82,16 @@ struct HoleParams {
     friend bool operator==(const HoleParams&, const HoleParams&) = default;
 };
 
-// Collects textured, tinted quads and draws them in as few calls as it can: one call takes quads of up to
-// MaxTextures different textures (each vertex names its texture unit), so sprites of many pictures in
-// an interleaved drawing order still go out together. A new material, or a texture past the limit, starts
-// the next call; the order of the quads is always kept.
+class GlyphAtlas;
+
+// Collects textured, tinted quads for a frame and draws them in as few calls as it can: one call takes
+// quads of up to MaxTextures different textures (each vertex names its texture unit), so sprites of many
+// pictures in an interleaved drawing order still go out together. A new material, or a texture past the
+// limit, starts the next call; the order of the quads is always kept.
+//
+// Building the frame never touches GL: quads name their texture (a picture, a glyph atlas or plain
+// white), which becomes a GL texture only when the calls are submitted. So the engine's own work of a
+// frame can be told apart from the time the GL takes to draw it.
 class QuadBatch {
 public:
     enum class Material { Normal, Hole };
@@ -97,37 +103,81 @@ public:
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
-    bool Init(std::string& error);
-    // Starts a pass: flushes what is pending, then draws with this projection. `screenPixels` is the
+    bool Init(std::string& error); // needs the GL context
+
+    // ---- building a frame (no GL) --------------------------------------------------------------------
+    void Reset(); // forgets the last frame's quads and calls, keeping the storage
+    // Starts a pass: ends the call being built, then draws with this projection. `screenPixels` is the
     // framebuffer's size in pixels and `pixelScale` framebuffer pixels per logical screen pixel, so the
     // hole keeps its place and size when the window is scaled.
     void Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixelScale = 1);
-    // Corners in order around the quad (either winding); their `slot` is filled in here.
-    void Add(unsigned texture, const QuadVertex (&corners)[4], Material material = Material::Normal,
-             const HoleParams& hole = HoleParams());
-    void Flush();
+    // Room for one quad's four corners, in order around it (either winding), their `slot` already set:
+    // the caller fills in the rest. Valid until the next Add. A null picture draws plain white.
+    QuadVertex* Add(const std::shared_ptr<Texture>& picture, Material material = Material::Normal,
+                    const HoleParams& hole = HoleParams());
+    QuadVertex* Add(const GlyphAtlas& atlas);
+    void Add(const std::shared_ptr<Texture>& picture, const QuadVertex (&corners)[4],
+             Material material = Material::Normal, const HoleParams& hole = HoleParams());
+    void Flush();                                           // ends the call being built
+    std::size_t CallCount() const { return _calls.size(); } // calls built so far, the open one not counted
 
-    // ---- counters (since ResetStats) ---------------------------------------------------------------
-    void ResetStats() { _drawCalls = _quads = 0; }
-    std::size_t DrawCalls() const { return _drawCalls; }
-    std::size_t QuadCount() const { return _quads; }
+    // ---- drawing (GL) --------------------------------------------------------------------------------
+    // Draws calls [first, end) of what was built (after Flush). Uploads the frame's vertices first if
+    // they have not been yet; pictures are uploaded through `textures` as needed.
+    void Submit(std::size_t first, std::size_t end, TextureCache& textures);
+
+    // ---- counters ------------------------------------------------------------------------------------
+    void ResetStats() { _drawCalls = 0; }
+    std::size_t DrawCalls() const { return _drawCalls; } // submitted since ResetStats
+    std::size_t QuadCount() const { return _quads; }     // built since Reset
 
 private:
+    struct Source {                // what one texture unit of a call samples
+        const void* key = nullptr; // the picture or the atlas; null for plain white
+        std::shared_ptr<Texture> picture;
+        const GlyphAtlas* atlas = nullptr;
+    };
+    struct Pass {
+        Mat4 viewProjection{1.0f};
+        Vec2 framebuffer{1, 1};
+        float pixelScale = 1;
+    };
+    struct Call {
+        std::size_t firstVertex = 0, vertexCount = 0;
+        std::size_t firstSource = 0, sourceCount = 0; // into _callSources
+        std::size_t pass = 0;
+        Material material = Material::Normal;
+        HoleParams hole;
+    };
+    int SlotFor(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas);
+    QuadVertex* Place(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas,
+                      Material material, const HoleParams& hole);
+
     GlProgram _normal, _hole;
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
+    int _textureLimit = 1;
+    // The frame being built. The vertex store only grows: the first `_vertexCount` are this frame's,
+    // so adding a quad never clears memory that is about to be written anyway.
     std::vector<QuadVertex> _vertices;
-    unsigned _textures[MaxTextures] = {};
-    int _textureCount = 0, _textureLimit = 1;
+    std::size_t _vertexCount = 0;
+    std::vector<Pass> _passes;
+    std::vector<Call> _calls;
+    std::vector<Source> _callSources;
+    bool _uploaded = false;
+    // The call being built.
+    std::size_t _openFirstVertex = 0;
+    Source _open[MaxTextures];
+    int _openCount = 0;
+    const void* _lastKey = nullptr; // the texture the last quad used and its slot: runs share one
+    int _lastSlot = -1;
     Material _material = Material::Normal;
     HoleParams _holeParams;
-    Mat4 _viewProjection{1.0f};
-    Vec2 _framebuffer{1, 1};
-    float _pixelScale = 1;
     std::size_t _drawCalls = 0, _quads = 0;
 };
 
 // Glyphs of one font rasterised once per (code point, pixel size) into one atlas texture. When the
 // atlas is full it starts over empty and its Generation() changes, so cached text is built again.
+// Rasterising is CPU work of the frame being built; the glyphs reach the GL texture at Upload().
 class GlyphAtlas {
 public:
     struct Glyph {
@@ -138,23 +188,32 @@ public:
         bool blank = false;                   // nothing to draw (a space)
     };
 
-    // `font` may be null: every character is missing. `size` is the atlas's side in pixels.
+    // `font` may be null: every character is missing. `size` is the atlas's side in pixels (at most
+    // what the GL allows, which the caller has asked).
     explicit GlyphAtlas(std::shared_ptr<TrueTypeFont> font, int size = 2048);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-    bool Init(std::string& error); // makes the texture (needs the GL context)
     // By value: starting over (when full) forgets every glyph handed out before.
     Glyph Get(char32_t codePoint, int pixelSize);
-    unsigned TextureId() const { return _texture; }
     Vec2 WhiteUv() const; // a texel of solid white, for boxes and plain quads drawn with the atlas
     const std::shared_ptr<TrueTypeFont>& Font() const { return _font; }
+
+    // ---- GL ------------------------------------------------------------------------------------------
+    // Makes the texture the first time, then sends what changed since the last call. False only the
+    // first time the texture cannot be made (for the caller to report); its text then draws nothing.
+    bool Upload(std::string& error);
+    unsigned TextureId() const { return _texture; } // 0 before the first Upload
 
     std::size_t Rasterised() const { return _rasterised; } // glyphs rasterised since creation
     std::uint64_t Generation() const { return _generation; }
 
 private:
+    struct Pending { // a rasterised glyph waiting for Upload
+        int x, y, w, h;
+        std::size_t offset; // into _pendingPixels
+    };
     bool Place(int w, int h, int& x, int& y);
     void StartOver();
 
@@ -165,7 +224,10 @@ private:
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     std::size_t _rasterised = 0;
     std::uint64_t _generation = 1;
-    std::vector<std::uint8_t> _scratch;
+    bool _clearPending = true; // the texture is to be emptied (made, or started over) at Upload
+    bool _failed = false;      // the texture could not be made
+    std::vector<Pending> _pending;
+    std::vector<std::uint8_t> _pendingPixels;
 };
 
 } // namespace engine

@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <typeinfo>
 
 namespace engine {
 namespace {
@@ -48,49 +47,6 @@ std::shared_ptr<Texture> MakeDot() {
     return dot;
 }
 
-// What the cameras draw besides 2D items: the enabled cameras in depth order, the main directional light
-// (the first active one in scene order, as DirectionalLight::Main() has it) and the drawn meshes (as
-// DrawList::CollectMeshes() has them), the last two found in one pass over the scene.
-struct SceneContents {
-    std::vector<const Camera*> cameras;
-    const DirectionalLight* light = nullptr;
-    std::vector<const MeshView*> meshes;
-};
-
-SceneContents Gather() {
-    SceneContents out;
-    std::vector<std::pair<const Camera*, std::vector<int>>> cameras;
-    for (const Camera* c : Camera::Enabled())
-        if (c->IsActiveAndEnabled())
-            cameras.emplace_back(c, World::Get().SceneOrderKey(c->Owner()));
-    // Depth first; scene order breaks ties, as it does everywhere else in drawing.
-    std::sort(cameras.begin(), cameras.end(), [](const auto& a, const auto& b) {
-        if (a.first->depth != b.first->depth)
-            return a.first->depth < b.first->depth;
-        return a.second < b.second;
-    });
-    for (auto& [camera, _] : cameras)
-        out.cameras.push_back(camera);
-    if (out.cameras.empty())
-        return out;
-    for (SceneObject* o : World::Get().AllObjects(false))
-        for (auto& owned : o->Components()) {
-            const Component* c = owned.get();
-            // Busy scenes are mostly sprite views: skip them before the costlier casts.
-            if (typeid(*c) == typeid(SpriteView))
-                continue;
-            if (auto* mesh = dynamic_cast<const MeshView*>(c)) {
-                if (mesh->IsDrawn())
-                    out.meshes.push_back(mesh);
-            } else if (!out.light) {
-                if (auto* light = dynamic_cast<const DirectionalLight*>(c);
-                    light && light->IsActiveAndEnabled())
-                    out.light = light;
-            }
-        }
-    return out;
-}
-
 Mat4 ViewProjection(const Camera& camera) {
     return camera.ProjectionMatrix() * camera.ViewMatrix();
 }
@@ -108,12 +64,16 @@ float PixelsPerUnit(const Mat4& viewProjection, const Mat4& localToWorld, int wi
     return alongY > 0 ? alongY : alongX;
 }
 
-QuadVertex Corner(const Vec3& p, Vec2 uv, const Color& c) {
-    return {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
-}
-
-QuadVertex Corner(const SpriteVertex& v) {
-    return Corner(v.position, v.uv, v.color);
+void SetCorner(QuadVertex& v, const Vec3& p, Vec2 uv, const Color& c) {
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    v.u = uv.x;
+    v.v = uv.y;
+    v.r = c.r;
+    v.g = c.g;
+    v.b = c.b;
+    v.a = c.a;
 }
 
 bool IsHole(const std::shared_ptr<MaterialParams>& material) {
@@ -129,50 +89,31 @@ HoleParams HoleOf(const MaterialParams& m) {
     return hole;
 }
 
-// Remembers the last texture looked up: runs of sprites share a picture, and 5,000 hash lookups a
-// frame are worth skipping.
-class TextureLookup {
-public:
-    explicit TextureLookup(TextureCache& cache) : _cache(cache) {}
-    unsigned Get(const std::shared_ptr<Texture>& texture) {
-        if (texture.get() != _last || !texture || texture->version != _version) {
-            _id = _cache.Get(texture);
-            _last = texture.get();
-            _version = texture ? texture->version : 0;
-        }
-        return _id;
-    }
-
-private:
-    TextureCache& _cache;
-    const Texture* _last = nullptr;
-    std::uint64_t _version = 0;
-    unsigned _id = 0;
-};
-
-void AddSprite(const SpriteView& view, TextureLookup& textures, QuadBatch& batch,
-               std::vector<SpriteVertex>& scratch) {
-    scratch.clear();
-    view.AppendVertices(scratch);
-    unsigned texture = textures.Get(view.sprite ? view.sprite->texture : nullptr);
-    for (std::size_t i = 0; i + 6 <= scratch.size(); i += 6) {
-        const SpriteVertex* v = &scratch[i];
-        // Two triangles sharing the diagonal from v0: either (v0 v1 v2)(v0 v2 v5) or, when a flip
-        // mirrored the winding, (v0 v1 v2)(v0 v4 v1).
-        if (v[2].position == v[4].position) {
-            QuadVertex corners[4] = {Corner(v[0]), Corner(v[1]), Corner(v[2]), Corner(v[5])};
-            batch.Add(texture, corners);
-        } else {
-            QuadVertex corners[4] = {Corner(v[0]), Corner(v[2]), Corner(v[1]), Corner(v[4])};
-            batch.Add(texture, corners);
-        }
+void AddSprite(const SpriteView& view, QuadBatch& batch) {
+    SpriteQuad quads[SpriteView::MaxQuads];
+    const int count = view.LocalQuads(quads);
+    if (count == 0)
+        return;
+    // The local plane's axes in world space: corners are the origin plus multiples of them.
+    const Mat4& m = view.Owner()->GetTransform()->LocalToWorld();
+    const Vec3 origin(m[3]), axisX(m[0]), axisY(m[1]);
+    const Color& c = view.color;
+    const std::shared_ptr<Texture>& texture = view.sprite->texture;
+    for (int i = 0; i < count; ++i) {
+        const SpriteQuad& q = quads[i];
+        const Vec3 x0 = axisX * q.p0.x, x1 = axisX * q.p1.x, y0 = axisY * q.p0.y, y1 = axisY * q.p1.y;
+        QuadVertex* v = batch.Add(texture);
+        SetCorner(v[0], origin + x0 + y0, q.uv0, c);
+        SetCorner(v[1], origin + x1 + y0, {q.uv1.x, q.uv0.y}, c);
+        SetCorner(v[2], origin + x1 + y1, q.uv1, c);
+        SetCorner(v[3], origin + x0 + y1, {q.uv0.x, q.uv1.y}, c);
     }
 }
 
-void AddParticles(const ParticleEffect& effect, const Camera& camera, TextureLookup& textures,
-                  const std::shared_ptr<Texture>& dot, QuadBatch& batch) {
+void AddParticles(const ParticleEffect& effect, const Camera& camera, const std::shared_ptr<Texture>& dot,
+                  QuadBatch& batch) {
     const Sprite* sprite = effect.sprite && effect.sprite->texture ? effect.sprite.get() : nullptr;
-    unsigned texture = textures.Get(sprite ? sprite->texture : dot);
+    const std::shared_ptr<Texture>& texture = sprite ? sprite->texture : dot;
     Vec2 uvMin{0, 0}, uvMax{1, 1}; // uvMin at the top left
     if (sprite) {
         float w = static_cast<float>(std::max(1, sprite->texture->width));
@@ -189,13 +130,11 @@ void AddParticles(const ParticleEffect& effect, const Camera& camera, TextureLoo
             continue;
         Vec3 c(toWorld * Vec4(p.position, 1));
         Vec3 dx = right * (p.size * 0.5f), dy = up * (p.size * 0.5f);
-        QuadVertex corners[4] = {
-            Corner(c - dx - dy, {uvMin.x, uvMax.y}, p.color),
-            Corner(c + dx - dy, {uvMax.x, uvMax.y}, p.color),
-            Corner(c + dx + dy, {uvMax.x, uvMin.y}, p.color),
-            Corner(c - dx + dy, {uvMin.x, uvMin.y}, p.color),
-        };
-        batch.Add(texture, corners);
+        QuadVertex* v = batch.Add(texture);
+        SetCorner(v[0], c - dx - dy, {uvMin.x, uvMax.y}, p.color);
+        SetCorner(v[1], c + dx - dy, {uvMax.x, uvMax.y}, p.color);
+        SetCorner(v[2], c + dx + dy, {uvMax.x, uvMin.y}, p.color);
+        SetCorner(v[3], c - dx + dy, {uvMin.x, uvMin.y}, p.color);
     }
 }
 
@@ -223,7 +162,10 @@ bool GlRenderer::Init(std::string& error) {
         return false;
     }
     _fonts = std::make_shared<FontLibrary>();
-    _text = std::make_unique<GlTextDrawer>(_fonts);
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    _text = std::make_unique<GlTextDrawer>(
+        _fonts, maxTexture > 0 ? std::min(2048, static_cast<int>(maxTexture)) : 2048);
     _dot = MakeDot();
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
     _fonts->Get(TextLabel::DefaultFont);
@@ -233,78 +175,87 @@ bool GlRenderer::Init(std::string& error) {
 }
 
 void GlRenderer::DrawFrame(int width, int height) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    PrepareFrame(width, height);
+    SubmitFrame();
+}
+
+void GlRenderer::PrepareFrame(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
     _stats = FrameStats();
-    _quads->ResetStats();
-    _meshes->ResetStats();
+    _steps.clear();
+    _quads->Reset();
     const std::size_t rebuiltBefore = _text->Rebuilt();
-
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE); // sprites flip and meshes may be open; the depth test sorts out the rest
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied colours throughout
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    DrawCameras(width, height);
-    DrawInterface(width, height);
-    _quads->Flush();
-
-    _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
+    // Scene order is numbered once here for every sort of the frame (cameras, meshes, sprites).
+    World::Get().RenumberSceneOrder();
+    PrepareCameras(_width, _height);
+    PrepareInterface(_width, _height);
     _stats.quads = _quads->QuadCount();
     _stats.textRebuilt = _text->Rebuilt() - rebuiltBefore;
-    _text->EndFrame();
-    if (++_frames % CollectEveryFrames == 0) {
-        _textures->Collect();
-        _meshes->Collect();
+}
+
+void GlRenderer::AddQuadStep(std::size_t firstCall) {
+    _quads->Flush();
+    if (_quads->CallCount() > firstCall) {
+        Step step;
+        step.kind = Step::Kind::Quads;
+        step.firstCall = firstCall;
+        step.endCall = _quads->CallCount();
+        _steps.push_back(step);
     }
 }
 
-void GlRenderer::DrawCameras(int width, int height) {
+void GlRenderer::PrepareCameras(int width, int height) {
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float pixelScale = framebuffer.y / static_cast<float>(std::max(1, Screen::Height()));
-    const SceneContents scene = Gather();
-    const std::vector<const Camera*>& cameras = scene.cameras;
-    const std::vector<const MeshView*>& meshes = scene.meshes;
-    const DirectionalLight* light = scene.light;
-    _stats.cameras = cameras.size();
-    if (cameras.empty())
+    const World& world = World::Get();
+    _cameras.clear();
+    for (const Camera* c : Camera::Enabled())
+        if (c->IsActiveAndEnabled())
+            _cameras.push_back(c);
+    // Depth first; scene order breaks ties, as it does everywhere else in drawing.
+    std::sort(_cameras.begin(), _cameras.end(), [&](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth)
+            return a->depth < b->depth;
+        return world.SceneOrdinal(a->Owner()) < world.SceneOrdinal(b->Owner());
+    });
+    _stats.cameras = _cameras.size();
+    _meshList.clear();
+    _light = nullptr;
+    if (_cameras.empty())
         return;
-    TextureLookup textures(*_textures);
-    std::vector<SpriteVertex> scratch;
-    scratch.reserve(54);
-    for (const Camera* camera : cameras) {
-        if (camera->clearDepthOnly) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        } else {
-            const Color& bg = camera->backgroundColor;
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+    DrawList::CollectMeshes(_meshList);
+    if (!_meshList.empty())
+        _light = DirectionalLight::Main();
+    for (const Camera* camera : _cameras) {
+        Step clear;
+        clear.kind = Step::Kind::Clear;
+        clear.depthOnly = camera->clearDepthOnly;
+        clear.clearColor = camera->backgroundColor;
+        _steps.push_back(clear);
         const Mat4 viewProjection = ViewProjection(*camera);
-        if (!meshes.empty()) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            _meshes->Draw(meshes, viewProjection, light, *_textures);
-            glDisable(GL_DEPTH_TEST);
+        if (!_meshList.empty()) {
+            Step meshes;
+            meshes.kind = Step::Kind::Meshes;
+            meshes.viewProjection = viewProjection;
+            _steps.push_back(meshes);
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
-        for (const DrawItem2D& item : DrawList::Collect2D(camera)) {
+        const std::size_t firstCall = _quads->CallCount();
+        DrawList::Collect2D(camera, _items2D);
+        for (const DrawItem2D& item : _items2D) {
             if (item.sprite)
-                AddSprite(*item.sprite, textures, *_quads, scratch);
+                AddSprite(*item.sprite, *_quads);
             else if (item.particles)
-                AddParticles(*item.particles, *camera, textures, _dot, *_quads);
+                AddParticles(*item.particles, *camera, _dot, *_quads);
         }
-        _quads->Flush();
+        AddQuadStep(firstCall);
     }
 }
 
-void GlRenderer::DrawInterface(int width, int height) {
-    const std::vector<InterfaceCanvasBatch> batches = InterfaceDrawList::Build();
-    if (batches.empty())
+void GlRenderer::PrepareInterface(int width, int height) {
+    InterfaceDrawList::Build(_interface);
+    if (_interface.empty())
         return;
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float screenW = static_cast<float>(std::max(1, Screen::Width()));
@@ -312,9 +263,8 @@ void GlRenderer::DrawInterface(int width, int height) {
     const float pixelScale = framebuffer.y / screenH;
     // Overlays are laid out in logical screen pixels; the framebuffer may have more (or fewer).
     const Mat4 overlay = glm::ortho(0.f, screenW, 0.f, screenH, -1e6f, 1e6f);
-    glDisable(GL_DEPTH_TEST);
-    TextureLookup textures(*_textures);
-    for (const InterfaceCanvasBatch& batch : batches) {
+    const std::size_t firstCall = _quads->CallCount();
+    for (const InterfaceCanvasBatch& batch : _interface) {
         Mat4 viewProjection = overlay;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
             const Camera* camera = batch.camera ? batch.camera : Camera::Main();
@@ -328,26 +278,67 @@ void GlRenderer::DrawInterface(int width, int height) {
                 _text->Draw(item, PixelsPerUnit(viewProjection, item.localToWorld, width, height), *_quads);
                 continue;
             }
-            unsigned texture = textures.Get(item.texture);
             const bool hole = IsHole(item.material);
             const HoleParams holeParams = hole ? HoleOf(*item.material) : HoleParams();
+            const QuadBatch::Material material =
+                hole ? QuadBatch::Material::Hole : QuadBatch::Material::Normal;
             const Mat4& m = item.localToWorld;
+            const Vec3 origin(m[3]), axisX(m[0]), axisY(m[1]);
             const Color& c = item.color;
             for (const InterfaceQuad& q : item.quads) {
-                auto at = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0, 1)); };
+                auto at = [&](float x, float y) { return origin + axisX * x + axisY * y; };
                 // Interface uv runs from the bottom; texture rows from the top.
-                QuadVertex corners[4] = {
-                    Corner(at(q.min.x, q.min.y), {q.uvMin.x, 1 - q.uvMin.y}, c),
-                    Corner(at(q.max.x, q.min.y), {q.uvMax.x, 1 - q.uvMin.y}, c),
-                    Corner(at(q.max.x, q.max.y), {q.uvMax.x, 1 - q.uvMax.y}, c),
-                    Corner(at(q.min.x, q.max.y), {q.uvMin.x, 1 - q.uvMax.y}, c),
-                };
-                _quads->Add(texture, corners, hole ? QuadBatch::Material::Hole : QuadBatch::Material::Normal,
-                            holeParams);
+                QuadVertex* v = _quads->Add(item.texture, material, holeParams);
+                SetCorner(v[0], at(q.min.x, q.min.y), {q.uvMin.x, 1 - q.uvMin.y}, c);
+                SetCorner(v[1], at(q.max.x, q.min.y), {q.uvMax.x, 1 - q.uvMin.y}, c);
+                SetCorner(v[2], at(q.max.x, q.max.y), {q.uvMax.x, 1 - q.uvMax.y}, c);
+                SetCorner(v[3], at(q.min.x, q.max.y), {q.uvMin.x, 1 - q.uvMax.y}, c);
             }
         }
     }
-    _quads->Flush();
+    AddQuadStep(firstCall);
+}
+
+void GlRenderer::SubmitFrame() {
+    _quads->ResetStats();
+    _meshes->ResetStats();
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE); // sprites flip and meshes may be open; the depth test sorts out the rest
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied colours throughout
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    _text->Upload();
+    for (const Step& step : _steps) {
+        switch (step.kind) {
+        case Step::Kind::Clear:
+            if (step.depthOnly) {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            } else {
+                glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            break;
+        case Step::Kind::Meshes:
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            _meshes->Draw(_meshList, step.viewProjection, _light, *_textures);
+            glDisable(GL_DEPTH_TEST);
+            break;
+        case Step::Kind::Quads:
+            _quads->Submit(step.firstCall, step.endCall, *_textures);
+            break;
+        }
+    }
+    _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
+    _text->EndFrame();
+    if (++_frames % CollectEveryFrames == 0) {
+        _textures->Collect();
+        _meshes->Collect();
+    }
 }
 
 void GlRenderer::Finish() {

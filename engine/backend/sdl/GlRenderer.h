@@ -6,7 +6,13 @@
 // canvases through their camera, overlays last in logical screen pixels stretched over the
 // framebuffer. Sprites, particles and interface quads are batched by texture; text comes from glyph
 // atlases and is laid out by TextLabel::Layout() with the real font's metrics (installed here).
+//
+// A frame is built in two steps: PrepareFrame() is the engine's own work (collecting, sorting, laying
+// out and filling the vertex arrays) and makes no GL call; SubmitFrame() hands that to the GL (uploads,
+// state, draw calls). DrawFrame() does both.
 #pragma once
+
+#include "engine/core/Math.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +21,17 @@
 
 namespace engine {
 
+class Camera;
+class DirectionalLight;
 class FontLibrary;
 class GlMeshDrawer;
 class GlTextDrawer;
+class MeshView;
 class QuadBatch;
 class TextureCache;
 class Texture;
+struct DrawItem2D;
+struct InterfaceCanvasBatch;
 
 class GlRenderer {
 public:
@@ -40,6 +51,10 @@ public:
     bool Init(std::string& error);
     // Draws one frame into the current framebuffer of the given pixel size.
     void DrawFrame(int width, int height);
+    void PrepareFrame(int width, int height); // the CPU half: builds the frame, no GL call
+    // The GL half: draws what the last PrepareFrame built. The frame points into the scene, so nothing
+    // may be destroyed in between (DrawFrame runs the two back to back).
+    void SubmitFrame();
     void Finish(); // waits for the GPU (benchmarks keep its time out of DrawFrame's)
 
     // ---- screenshots ---------------------------------------------------------------------------------
@@ -55,8 +70,17 @@ public:
     std::size_t TextureUploads() const;   // since creation
 
 private:
-    void DrawCameras(int width, int height);
-    void DrawInterface(int width, int height);
+    // One thing SubmitFrame does, in order.
+    struct Step {
+        enum class Kind { Clear, Meshes, Quads } kind = Kind::Quads;
+        Color clearColor;                       // Clear
+        bool depthOnly = false;                 // Clear
+        Mat4 viewProjection{1.0f};              // Meshes
+        std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
+    };
+    void PrepareCameras(int width, int height);
+    void PrepareInterface(int width, int height);
+    void AddQuadStep(std::size_t firstCall);
 
     std::shared_ptr<FontLibrary> _fonts;
     std::unique_ptr<TextureCache> _textures;
@@ -64,6 +88,14 @@ private:
     std::unique_ptr<GlMeshDrawer> _meshes;
     std::unique_ptr<GlTextDrawer> _text;
     std::shared_ptr<Texture> _dot; // the particles' round dot
+    // The frame PrepareFrame built, and scratch kept between frames so building allocates nothing.
+    std::vector<Step> _steps;
+    int _width = 1, _height = 1;
+    std::vector<const Camera*> _cameras;
+    std::vector<const MeshView*> _meshList;
+    const DirectionalLight* _light = nullptr;
+    std::vector<DrawItem2D> _items2D;
+    std::vector<InterfaceCanvasBatch> _interface;
     std::vector<std::uint8_t> _lastFrame;
     int _lastWidth = 0, _lastHeight = 0;
     FrameStats _stats;

@@ -26,7 +26,8 @@ bool DrawsNothing(char32_t c) {
 
 } // namespace
 
-GlTextDrawer::GlTextDrawer(std::shared_ptr<FontLibrary> fonts) : _fonts(std::move(fonts)) {}
+GlTextDrawer::GlTextDrawer(std::shared_ptr<FontLibrary> fonts, int atlasSize)
+    : _fonts(std::move(fonts)), _atlasSize(atlasSize) {}
 GlTextDrawer::~GlTextDrawer() = default;
 
 int GlTextDrawer::PixelSizeFor(float fontSize, float pixelsPerUnit) {
@@ -45,12 +46,7 @@ GlyphAtlas* GlTextDrawer::AtlasFor(const std::string& fontPath) {
     if (it != _atlases.end())
         return it->second.get();
     auto font = _fonts ? _fonts->Get(fontPath) : nullptr;
-    auto atlas = std::make_unique<GlyphAtlas>(font, font ? 2048 : NullFontAtlasSize);
-    std::string error;
-    if (!atlas->Init(error)) {
-        Log::Error("Text in the font \"" + fontPath + "\" cannot be drawn: " + error + ".");
-        atlas.reset();
-    }
+    auto atlas = std::make_unique<GlyphAtlas>(font, font ? _atlasSize : NullFontAtlasSize);
     return _atlases.emplace(fontPath, std::move(atlas)).first->second.get();
 }
 
@@ -121,19 +117,17 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
 
     const Mat4& m = item.localToWorld;
     const Vec3 origin(m[3]), axisX(m[0]), axisY(m[1]);
-    const unsigned texture = atlas->TextureId();
     auto emit = [&](Vec2 offset, const Color& c) {
         for (const LocalQuad& q : cached.quads) {
             Vec2 lo = q.min + offset, hi = q.max + offset;
             auto at = [&](float x, float y) { return origin + axisX * x + axisY * y; };
             Vec3 bl = at(lo.x, lo.y), br = at(hi.x, lo.y), tr = at(hi.x, hi.y), tl = at(lo.x, hi.y);
-            QuadVertex corners[4] = {
-                {bl.x, bl.y, bl.z, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a},
-                {br.x, br.y, br.z, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a},
-                {tr.x, tr.y, tr.z, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a},
-                {tl.x, tl.y, tl.z, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a},
-            };
-            batch.Add(texture, corners);
+            QuadVertex* v = batch.Add(*atlas);
+            const float slot = v[0].slot;
+            v[0] = {bl.x, bl.y, bl.z, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, slot};
+            v[1] = {br.x, br.y, br.z, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a, slot};
+            v[2] = {tr.x, tr.y, tr.z, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a, slot};
+            v[3] = {tl.x, tl.y, tl.z, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a, slot};
         }
     };
     if (label.Outline() && item.outlineColor.a > 0) {
@@ -143,6 +137,14 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
             emit(d * sign, item.outlineColor);
     }
     emit({0, 0}, item.color);
+}
+
+void GlTextDrawer::Upload() {
+    for (auto& [path, atlas] : _atlases) {
+        std::string error;
+        if (atlas && !atlas->Upload(error))
+            Log::Error("Text in the font \"" + path + "\" cannot be drawn: " + error + ".");
+    }
 }
 
 void GlTextDrawer::EndFrame() {

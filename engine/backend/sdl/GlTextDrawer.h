@@ -24,14 +24,17 @@ struct InterfaceDrawItem;
 
 class GlTextDrawer {
 public:
-    explicit GlTextDrawer(std::shared_ptr<FontLibrary> fonts);
+    // `atlasSize`: the side of each font's glyph atlas, at most what the GL allows.
+    explicit GlTextDrawer(std::shared_ptr<FontLibrary> fonts, int atlasSize = 2048);
     ~GlTextDrawer();
     GlTextDrawer(const GlTextDrawer&) = delete;
     GlTextDrawer& operator=(const GlTextDrawer&) = delete;
 
     // Adds a text item to the batch: the outline colour first (around the glyphs, at the label's
     // outline offset), then the text. `pixelsPerUnit`: framebuffer pixels per unit of the label's space.
+    // No GL: new glyphs wait in their atlas for Upload().
     void Draw(const InterfaceDrawItem& item, float pixelsPerUnit, QuadBatch& batch);
+    void Upload(); // sends new glyphs to the atlas textures (GL), before the batch is submitted
     // Once a frame: forgets labels that were not drawn for a while.
     void EndFrame();
 
@@ -61,6 +64,7 @@ private:
     void Build(const TextLabel& label, int pixelSize, float pixelsPerUnit, GlyphAtlas& atlas, Cached& out);
 
     std::shared_ptr<FontLibrary> _fonts;
+    int _atlasSize = 2048;
     std::map<std::string, std::unique_ptr<GlyphAtlas>, std::less<>> _atlases;
     std::unordered_map<std::uint64_t, Cached> _labels; // by the label's object id
     std::uint64_t _frame = 0;

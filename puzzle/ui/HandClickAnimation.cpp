@@ -72,27 +72,22 @@ void HandClickAnimation::KillClickOnly() {
 engine::Task HandClickAnimation::ClickTask() {
     const engine::Vec3 rest = _baseLocalScale;
     const engine::Vec3 pressed = rest * pressScale;
+    co_await ScaleTask(rest, pressed, pressDuration, pressEase);
+    co_await ScaleTask(pressed, rest, releaseDuration, releaseEase);
+}
 
+engine::Task HandClickAnimation::ScaleTask(engine::Vec3 from, engine::Vec3 to, float duration,
+                                           SimpleEase ease) {
     float elapsed = 0.f;
-    while (elapsed < pressDuration) {
+    while (elapsed < duration) {
         elapsed += engine::Time::DeltaTime();
-        float t = std::clamp(elapsed / pressDuration, 0.f, 1.f);
-        float k = std::clamp(SimpleAnimation::EvaluateEase(pressEase, t), 0.f, 1.f);
-        SetIconScale(rest + (pressed - rest) * k);
-        co_await engine::NextFrame();
-    }
-    SetIconScale(pressed);
-
-    elapsed = 0.f;
-    while (elapsed < releaseDuration) {
-        elapsed += engine::Time::DeltaTime();
-        float t = std::clamp(elapsed / releaseDuration, 0.f, 1.f);
+        float t = std::clamp(elapsed / duration, 0.f, 1.f);
         // Clamped, so the back curve's overshoot never grows the hand past its rest size.
-        float k = std::clamp(SimpleAnimation::EvaluateEase(releaseEase, t), 0.f, 1.f);
-        SetIconScale(pressed + (rest - pressed) * k);
+        float k = std::clamp(SimpleAnimation::EvaluateEase(ease, t), 0.f, 1.f);
+        SetIconScale(from + (to - from) * k);
         co_await engine::NextFrame();
     }
-    SetIconScale(rest);
+    SetIconScale(to);
 }
 
 engine::Task HandClickAnimation::LoopTask() {

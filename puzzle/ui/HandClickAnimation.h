@@ -47,6 +47,8 @@ protected:
 
 private:
     engine::Task ClickTask();
+    // One scale tween of the icon, ending exactly at `to`.
+    engine::Task ScaleTask(engine::Vec3 from, engine::Vec3 to, float duration, SimpleEase ease);
     engine::Task LoopTask();
     void SetIconScale(const engine::Vec3& scale);
 

@@ -196,6 +196,7 @@ void Transform::SetSiblingIndex(int index) {
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, Owner());
     }
+    World::Get().RenumberSceneOrder();
 }
 
 void Transform::SetAsLastSibling() {

@@ -49,11 +49,9 @@ public:
     std::vector<int> SceneOrderKey(const SceneObject* object) const;
     // The same order as one number per object (inactive ones numbered too), for sorting thousands of
     // things a frame without building a key each. Numbered by one walk over the scenes when first asked
-    // after the hierarchy changed; a sibling moved with Transform::SetSiblingIndex is not noticed, so
-    // callers that need the order exactly at a given moment call RenumberSceneOrder() first (the
-    // drawers do, once a frame). Objects made since the last numbering read as last.
+    // after the hierarchy changed (objects made, destroyed, reparented or moved among their siblings).
     std::uint32_t SceneOrdinal(const SceneObject* object) const;
-    void RenumberSceneOrder() const { _sceneOrderValid = false; }
+    void RenumberSceneOrder() const { _sceneOrderValid = false; } // the hierarchy changed
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 

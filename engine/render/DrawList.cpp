@@ -72,7 +72,6 @@ void DrawList::Collect2D(const Camera* camera, std::vector<DrawItem2D>& out) {
 }
 
 std::vector<DrawItem2D> DrawList::Collect2D(const Camera* camera) {
-    World::Get().RenumberSceneOrder();
     std::vector<DrawItem2D> out;
     Collect2D(camera, out);
     return out;
@@ -93,7 +92,6 @@ void DrawList::CollectMeshes(std::vector<const MeshView*>& out) {
 }
 
 std::vector<const MeshView*> DrawList::CollectMeshes() {
-    World::Get().RenumberSceneOrder();
     std::vector<const MeshView*> out;
     CollectMeshes(out);
     return out;

@@ -26,12 +26,11 @@ struct DrawItem2D {
 
 class DrawList {
 public:
-    // The order as it stands now (scene order renumbered first). nullptr: the main camera, if any.
+    // The order as it stands now. nullptr: the main camera, if any.
     static std::vector<DrawItem2D> Collect2D(const Camera* camera);
-    // The same into `out`, reusing its storage, with the scene order as last numbered: for drawers,
-    // which renumber once a frame (World::RenumberSceneOrder) and collect for every camera.
+    // The same into `out`, reusing its storage: for drawers, which collect every frame for every camera.
     static void Collect2D(const Camera* camera, std::vector<DrawItem2D>& out);
-    static std::vector<const MeshView*> CollectMeshes(); // scene order renumbered first
+    static std::vector<const MeshView*> CollectMeshes();
     static void CollectMeshes(std::vector<const MeshView*>& out);
 };
 

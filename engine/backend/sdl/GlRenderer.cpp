@@ -186,8 +186,6 @@ void GlRenderer::PrepareFrame(int width, int height) {
     _steps.clear();
     _quads->Reset();
     const std::size_t rebuiltBefore = _text->Rebuilt();
-    // Scene order is numbered once here for every sort of the frame (cameras, meshes, sprites).
-    World::Get().RenumberSceneOrder();
     PrepareCameras(_width, _height);
     PrepareInterface(_width, _height);
     _stats.quads = _quads->QuadCount();

@@ -208,8 +208,8 @@ TEST(DrawList, NumberedSceneOrderFollowsTheHierarchy) {
     EXPECT_TRUE(numberedLikeAWalk());
     app.Find("R3")->DontDestroyOnLoad();
     EXPECT_TRUE(numberedLikeAWalk());
-    // Sibling moves are not seen until renumbered, which the drawers do every frame.
     app.Find("LateRoot")->GetTransform()->SetAsFirstSibling();
-    World::Get().RenumberSceneOrder();
+    EXPECT_TRUE(numberedLikeAWalk());
+    app.Find("R3")->GetTransform()->SetSiblingIndex(0);
     EXPECT_TRUE(numberedLikeAWalk());
 }

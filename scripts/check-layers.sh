@@ -12,11 +12,11 @@ done
 # Headers anywhere outside the back-ends, and any source of a Part.
 while IFS= read -r file; do
     case "$file" in
-    */engine/backend/*) continue ;;
+    "$root"/engine/backend/*) continue ;;
     esac
     if grep -nE "$pattern" "$file"; then
         echo "layering: $file includes a library header; keep it in an engine .cpp file" >&2
         status=1
     fi
-done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' -o -path '*/runner/*' \) -name '*.cpp' \) -type f)
+done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path "$root/shell/*" -o -path "$root/location/*" -o -path "$root/puzzle/*" -o -path "$root/runner/*" \) -name '*.cpp' \) -type f)
 exit $status

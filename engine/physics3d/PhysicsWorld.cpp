@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 
 namespace engine::physics3d {
@@ -67,7 +68,7 @@ struct Part {
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::vector<std::unique_ptr<btTriangleMesh>> meshes;
     bool compound = false;
-    bool dirty = true; // shapes to rebuild
+    bool dirty = false; // shapes to rebuild (see Reshape)
     bool inWorld = false;
 
     Collider* At(int index) const {
@@ -129,6 +130,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Node>> nodes;
     std::vector<Node*> dirtyNodes;
     std::vector<Ref<Collider>> pending; // colliders waiting for a node
+    bool shapesDirty = false;           // some part waits for its shapes
     const Node* showing = nullptr;      // the node whose transform the world is writing itself
     std::vector<int> hooks;             // frame hooks, removed at shutdown
 
@@ -137,6 +139,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> scratch;
     std::unordered_map<std::uint64_t, std::size_t> scratchIndex;
     std::vector<ContactEvent> events;
+    std::deque<Contact> contacts; // by nesting depth of delivery; a deque keeps them in place
     std::size_t delivered = 0;
     int delivering = 0;
     float stepSeconds = 0.02f;
@@ -212,7 +215,7 @@ struct PhysicsWorld::Impl {
         }
         Part& part = c.isTrigger ? node->sensor : node->solid;
         part.colliders.push_back(&c);
-        part.dirty = true;
+        Reshape(part);
         c._node = node;
         if (c.GetTransform() != node->transform)
             c.GetTransform()->SetWatcher(node);
@@ -230,7 +233,7 @@ struct PhysicsWorld::Impl {
             if (it == part->colliders.end())
                 continue;
             part->colliders.erase(it);
-            part->dirty = true;
+            Reshape(*part);
         }
         c._node = nullptr;
         c._child = -1;
@@ -242,6 +245,11 @@ struct PhysicsWorld::Impl {
             Unwatch(node, c.GetTransform());
         if (!node->body && node->solid.colliders.empty() && node->sensor.colliders.empty())
             DestroyNode(node);
+    }
+
+    void Reshape(Part& part) {
+        part.dirty = true;
+        shapesDirty = true;
     }
 
     void MarkDirty(Node* node) {
@@ -535,12 +543,12 @@ struct PhysicsWorld::Impl {
                 Attach(*c);
             }
         }
-        for (auto& n : nodes) {
-            for (Part* part : {&n->solid, &n->sensor})
-                if (part->dirty)
-                    BuildPart(*part);
-            if (n->body)
-                ApplyDefinition(*n);
+        if (shapesDirty) {
+            shapesDirty = false;
+            for (auto& n : nodes)
+                for (Part* part : {&n->solid, &n->sensor})
+                    if (part->dirty)
+                        BuildPart(*part);
         }
     }
 
@@ -595,10 +603,10 @@ struct PhysicsWorld::Impl {
                 Vec3 scale;
                 btTransform local = ChildLocal(node, *part->colliders[i], scale);
                 if (glm::length(scale - part->childScale[i]) > 1e-5f)
-                    part->dirty = true;
+                    Reshape(*part);
                 else if (!(local == part->childLocal[i])) {
                     if (!part->compound) {
-                        part->dirty = true;
+                        Reshape(*part);
                     } else {
                         static_cast<btCompoundShape*>(part->shape.get())
                             ->updateChildTransform(static_cast<int>(i), local);
@@ -659,6 +667,7 @@ struct PhysicsWorld::Impl {
             btRigidBody* rigid = n->Rigid();
             if (!rigid)
                 continue;
+            ApplyDefinition(*n);
             const btTransform& pose = rigid->getWorldTransform();
             n->previousPosition = FromBt(pose.getOrigin());
             n->previousRotation = FromBt(pose.getRotation());
@@ -706,6 +715,8 @@ struct PhysicsWorld::Impl {
         float len = glm::length(axis);
         rigid->setAngularVelocity(len > 1e-6f ? ToBt(axis / len * (angle / dt)) : btVector3(0, 0, 0));
         SetPose(n, to, toRot);
+        // Bullet reads a kinematic body's velocity off its last two placements each step.
+        rigid->setInterpolationWorldTransform(btTransform(ToBt(fromRot), ToBt(from)));
         n.previousPosition = from;
         n.previousRotation = fromRot;
         Show(n, to, toRot);
@@ -723,6 +734,7 @@ struct PhysicsWorld::Impl {
     void RecordContacts() {
         scratch.clear();
         scratchIndex.clear();
+        scratchIndex.reserve(current.size() * 2 + 16);
         const int manifolds = dispatcher.getNumManifolds();
         for (int m = 0; m < manifolds; ++m) {
             btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -832,8 +844,10 @@ struct PhysicsWorld::Impl {
         currentIndex.clear();
         for (std::size_t i = 0; i < current.size(); ++i)
             currentIndex[Key(current[i].a, current[i].b)] = i;
+        ++delivering; // a level of its own: the caller may be inside a contact call
         for (const PairRecord& pair : ended)
             DeliverOne({EventKind::End, pair}, id);
+        --delivering;
     }
 
     // ---- delivery
@@ -841,7 +855,7 @@ struct PhysicsWorld::Impl {
     void Deliver() {
         ++delivering;
         while (delivered < events.size()) {
-            ContactEvent event = events[delivered++];
+            const ContactEvent& event = events[delivered++]; // nothing records while calls run
             DeliverOne(event, ObjectId{});
         }
         if (--delivering == 0) {
@@ -858,17 +872,17 @@ struct PhysicsWorld::Impl {
 
     // The components that hear about one collider's contacts: its object's, then its body's object's.
     template <class F> static void ForEachReceiver(Collider* c, F&& call) {
-        std::vector<Ref<Component>> receivers;
-        auto add = [&](SceneObject* o) {
-            for (auto& component : o->Components())
-                receivers.emplace_back(component.get());
-        };
-        add(c->Owner());
-        if (Body* b = NearestBody(*c); b && b->Owner() != c->Owner())
-            add(b->Owner());
-        for (auto& ref : receivers)
-            if (Component* component = ref.Get(); component && component->IsActiveAndEnabled())
-                call(component);
+        SceneObject* objects[2] = {c->Owner(), nullptr};
+        if (Body* b = c->_node ? c->_node->body : nullptr; b && b->Owner() != c->Owner())
+            objects[1] = b->Owner();
+        for (SceneObject* o : objects) {
+            if (!o)
+                continue;
+            const auto& list = o->Components();
+            for (std::size_t i = 0; i < list.size(); ++i) // by index: a call may add components
+                if (Component* component = list[i].get(); component->IsActiveAndEnabled())
+                    call(component);
+        }
     }
 
     // `leaving`: a collider going away now; its side hears nothing.
@@ -893,13 +907,17 @@ struct PhysicsWorld::Impl {
                 });
                 continue;
             }
-            Contact contact;
+            // One contact record per nesting level of calls, reused, so a busy step allocates nothing.
+            if (contacts.size() < static_cast<std::size_t>(delivering + 1))
+                contacts.resize(static_cast<std::size_t>(delivering + 1));
+            Contact& contact = contacts[static_cast<std::size_t>(delivering)];
             contact.other = other->Owner();
             contact.otherTag = other->Owner()->Tag();
             contact.otherCollider = other;
-            contact.otherBody = NearestBody(*other);
+            contact.otherBody = other->_node ? other->_node->body : nullptr;
             contact.thisCollider = self;
             contact.relativeVelocity = side == 0 ? event.pair.relativeVelocity : -event.pair.relativeVelocity;
+            contact.points.clear();
             for (int i = 0; i < event.pair.pointCount; ++i) {
                 ContactPoint p = event.pair.points[static_cast<std::size_t>(i)];
                 if (side == 1)
@@ -1197,7 +1215,7 @@ void PhysicsWorld::AddBody(Body& body) {
     }
     Node* node = w.MakeNode(&body, t);
     body._node = node;
-    node->solid.dirty = true;
+    w.Reshape(node->solid);
     for (Collider* c : body.Owner()->GetComponentsInChildren<Collider>())
         if (c->_node && c->_node != node && Impl::NearestBody(*c) == &body) {
             w.Detach(*c);
@@ -1236,7 +1254,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::ColliderShapeChanged(Collider& c) {
     if (Node* n = c._node)
-        (c.isTrigger ? n->sensor : n->solid).dirty = true;
+        _impl->Reshape(c.isTrigger ? n->sensor : n->solid);
 }
 
 Bounds PhysicsWorld::ColliderBounds(const Collider& c) {

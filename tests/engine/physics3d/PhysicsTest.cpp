@@ -337,6 +337,34 @@ INSTANTIATE_TEST_SUITE_P(Physics3D, CarriedByParent,
                                            CarryCase{"Turning", R"("degreesPerSecond": 60)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+// Moves its kinematic body with MovePosition every step.
+class KinematicSweeper : public Component {
+public:
+    Vec3 velocity{1, 0, 0};
+
+protected:
+    void OnPhysicsStep() override {
+        Body* body = GetComponent<Body>();
+        body->MovePosition(body->Position() + velocity * Time::DeltaTime());
+    }
+};
+ENGINE_COMPONENT(KinematicSweeper)
+} // namespace
+
+TEST_F(Physics3D, AKinematicMovePositionCarriesWhatRestsOnItByFriction) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Belt", "components": [{"type": "Body", "isKinematic": true}, {"type": "BoxCollider", "size": [20, 1, 4]},
+                                      {"type": "KinematicSweeper"}]},
+      {"name": "Box", "transform": {"position": [-3, 1, 0]},
+       "components": [{"type": "Body"}, {"type": "BoxCollider", "material": {"staticFriction": 1, "dynamicFriction": 1}}]}]})");
+    app.StepSeconds(2);
+    EXPECT_NEAR(app.Find("Belt")->GetTransform()->Position().x, 2, 0.05);
+    EXPECT_NEAR(BodyOf(app, "Box")->Velocity().x, 1, 0.05);
+    EXPECT_GT(app.Find("Box")->GetTransform()->Position().x, -1.3f); // carried most of the way
+}
+
 struct SweepCase {
     const char* name;
     const char* detection;

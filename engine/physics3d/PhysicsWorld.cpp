@@ -834,16 +834,19 @@ struct PhysicsWorld::Impl {
         Deliver();
         std::vector<PairRecord> ended;
         for (std::size_t i = 0; i < current.size();) {
-            if (current[i].a == id || current[i].b == id) {
-                ended.push_back(current[i]);
-                current.erase(current.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
+            if (current[i].a != id && current[i].b != id) {
                 ++i;
+                continue;
             }
+            // Swap the last pair into the hole, so a scene of many bodies unloads in linear time.
+            ended.push_back(current[i]);
+            currentIndex.erase(Key(current[i].a, current[i].b));
+            if (i + 1 != current.size()) {
+                current[i] = current.back();
+                currentIndex[Key(current[i].a, current[i].b)] = i;
+            }
+            current.pop_back();
         }
-        currentIndex.clear();
-        for (std::size_t i = 0; i < current.size(); ++i)
-            currentIndex[Key(current[i].a, current[i].b)] = i;
         ++delivering; // a level of its own: the caller may be inside a contact call
         for (const PairRecord& pair : ended)
             DeliverOne({EventKind::End, pair}, id);
@@ -1279,6 +1282,8 @@ Bounds PhysicsWorld::ColliderBounds(const Collider& c) {
 }
 
 Body* PhysicsWorld::BodyOf(const Collider& c) const {
+    if (!c._node && !_impl->pending.empty())
+        _impl->Sync(); // a collider enabled since the last step finds its body now
     return c._node ? c._node->body : nullptr;
 }
 

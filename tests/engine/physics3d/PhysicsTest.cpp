@@ -629,3 +629,83 @@ TEST_F(Physics3D, TheSameScriptGivesTheSamePositionsFrameByFrame) {
         ASSERT_EQ(first[i], second[i]) << "entry " << i;
     EXPECT_NE(first.front(), first.back());
 }
+
+TEST_F(Physics3D, AMeshColliderTakesTheTrianglesOfItsMeshView) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Floor", "transform": {"rotation": [0, 0, 10]},
+       "components": [{"type": "MeshView", "primitive": "Plane"}, {"type": "MeshCollider"}]},
+      {"name": "Ball", "transform": {"position": [0, 2, 0]},
+       "components": [{"type": "Body"}, {"type": "SphereCollider", "radius": 0.5}]},
+      {"name": "Bare", "transform": {"position": [20, 0, 0]}, "components": [{"type": "MeshCollider"}]}]})");
+    // A ray meets the tilted plane's triangles, with their normal.
+    auto hit = Physics::Raycast({2, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Name(), "Floor");
+    EXPECT_NEAR(hit->point.y, 2 * std::tan(glm::radians(10.0f)), 1e-3);
+    EXPECT_NEAR(hit->normal.x, -std::sin(glm::radians(10.0f)), 1e-3);
+    app.StepSeconds(0.6);
+    EXPECT_NEAR(app.Find("Ball")->GetTransform()->Position().y, 0.5f / std::cos(glm::radians(10.0f)), 0.1f);
+    EXPECT_EQ(app.Log().Count("MeshCollider on Bare has no mesh view with triangles; it is empty."), 1);
+}
+
+TEST_F(Physics3D, ARestingBodySleepsAndWakesWhenPushed) {
+    TestApp app;
+    app.LoadScene("S", BallOnGround);
+    Body* ball = BodyOf(app, "Ball");
+    app.StepSeconds(4);
+    EXPECT_TRUE(ball->IsSleeping());
+    // A sleeping body still touches the ground.
+    g_heard.clear();
+    app.Step();
+    EXPECT_EQ(Count("Ball", "stay"), Count("Ground", "stay"));
+    ball->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    EXPECT_FALSE(ball->IsSleeping());
+    app.StepSeconds(0.2);
+    EXPECT_GT(app.Find("Ball")->GetTransform()->Position().z, 0.3f);
+}
+
+TEST_F(Physics3D, WorldGravityIsSetByCodeAndSkipsBodiesWithoutGravity) {
+    TestApp app({.dt = 0.02});
+    app.LoadScene("S", R"({"objects": [
+      {"name": "A", "components": [{"type": "Body"}, {"type": "SphereCollider"}]},
+      {"name": "B", "transform": {"position": [5, 0, 0]},
+       "components": [{"type": "Body", "useGravity": false}, {"type": "SphereCollider"}]}]})");
+    Physics::SetGravity({0, -15, 0});
+    EXPECT_EQ(Physics::Gravity(), Vec3(0, -15, 0));
+    app.Step(10);
+    EXPECT_NEAR(BodyOf(app, "A")->Velocity().y, -15 * 0.2f, 1e-3);
+    EXPECT_EQ(BodyOf(app, "B")->Velocity(), Vec3(0));
+}
+
+TEST_F(Physics3D, CollidersJoiningOrLeavingABodyReshapeItAndEndOnlyTheirOwnContacts) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Ground", "tag": "Ground", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"}]},
+      {"name": "Cart", "transform": {"position": [0, 0.8, 0]},
+       "components": [{"type": "Body", "freezeRotation": {"x": true, "y": true, "z": true}},
+                      {"type": "BoxCollider", "size": [4, 1, 1]}],
+       "children": [{"name": "Leg", "transform": {"position": [1.5, -0.5, 0]},
+                     "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "ContactLog"}]}]}]})");
+    app.StepSeconds(1);
+    // The leg reaches below the box: the cart stands on it, tilted nowhere (rotation frozen), 0.25 higher.
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 0.75f, 0.05f);
+    EXPECT_EQ(Count("Leg", "begin"), 1);
+    app.Find("Cart/Leg")->SetActive(false);
+    app.StepSeconds(1);
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 0.5f, 0.05f);
+    // The ground heard the leg end and the box begin; the box's contact is still going.
+    EXPECT_EQ(Count("Ground", "end"), 1);
+    EXPECT_EQ(Count("Ground", "begin"), 2);
+    EXPECT_EQ(Sequence("Ground").back(), "stay");
+
+    // A collider added in code joins the body at once.
+    auto* wheel = app.Find("Cart")->AddComponent<SphereCollider>();
+    wheel->center = {0, -0.5f, 0};
+    wheel->radius = 0.5f;
+    EXPECT_EQ(wheel->AttachedBody(), BodyOf(app, "Cart"));
+    EXPECT_NEAR(wheel->WorldBounds().Min().y, -0.5f, 0.05f);
+    app.StepSeconds(1);
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 1, 0.05f);
+}

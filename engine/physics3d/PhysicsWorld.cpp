@@ -731,6 +731,22 @@ struct PhysicsWorld::Impl {
 
     static Vec3 BodyVelocity(const Node* n) { return n && n->body ? n->velocityBefore : Vec3(0); }
 
+    // The place of a touching pair in this step's list, added on first sight.
+    std::size_t PairIndex(Collider* first, Collider* second, bool swapped, const Part* partA,
+                          const Part* partB) {
+        auto [it, added] = scratchIndex.try_emplace(Key(first->Id(), second->Id()), scratch.size());
+        if (added) {
+            PairRecord pair;
+            pair.a = first->Id();
+            pair.b = second->Id();
+            pair.trigger = first->isTrigger || second->isTrigger;
+            Vec3 va = BodyVelocity(partA->node), vb = BodyVelocity(partB->node);
+            pair.relativeVelocity = swapped ? vb - va : va - vb;
+            scratch.push_back(pair);
+        }
+        return it->second;
+    }
+
     void RecordContacts() {
         scratch.clear();
         scratchIndex.clear();
@@ -745,28 +761,24 @@ struct PhysicsWorld::Impl {
             auto* partB = static_cast<Part*>(manifold->getBody1()->getUserPointer());
             if (!partA || !partB)
                 continue;
+            // Without a compound on either side every point of a manifold is the same pair: look it up once.
+            const bool perPoint = partA->compound || partB->compound;
+            std::size_t index = 0;
+            Collider *lastA = nullptr, *lastB = nullptr;
             for (int i = 0; i < count; ++i) {
                 btManifoldPoint& p = manifold->getContactPoint(i);
-                Collider* ca = partA->At(p.m_index0);
-                Collider* cb = partB->At(p.m_index1);
+                Collider* ca = perPoint || !lastA ? partA->At(p.m_index0) : lastA;
+                Collider* cb = perPoint || !lastB ? partB->At(p.m_index1) : lastB;
                 if (!ca || !cb)
                     continue;
                 RefreshFriction(p, ca, cb, manifold);
                 const bool swap = cb->Id().slot < ca->Id().slot;
-                Collider* first = swap ? cb : ca;
-                Collider* second = swap ? ca : cb;
-                std::uint64_t key = Key(first->Id(), second->Id());
-                auto [it, added] = scratchIndex.try_emplace(key, scratch.size());
-                if (added) {
-                    PairRecord pair;
-                    pair.a = first->Id();
-                    pair.b = second->Id();
-                    pair.trigger = first->isTrigger || second->isTrigger;
-                    Vec3 va = BodyVelocity(partA->node), vb = BodyVelocity(partB->node);
-                    pair.relativeVelocity = swap ? vb - va : va - vb;
-                    scratch.push_back(pair);
+                if (ca != lastA || cb != lastB) {
+                    index = PairIndex(swap ? cb : ca, swap ? ca : cb, swap, partA, partB);
+                    lastA = ca;
+                    lastB = cb;
                 }
-                PairRecord& pair = scratch[it->second];
+                PairRecord& pair = scratch[index];
                 if (pair.pointCount < MaxPointsPerPair) {
                     ContactPoint& cp = pair.points[static_cast<std::size_t>(pair.pointCount++)];
                     cp.point = FromBt((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);

@@ -589,8 +589,10 @@ struct PhysicsWorld::Impl {
                 if (part->object) {
                     part->object->setWorldTransform(pose);
                     part->object->setInterpolationWorldTransform(pose);
-                    if (part->inWorld)
+                    if (part->inWorld) {
                         world.updateSingleAabb(part->object.get());
+                        WakeAround(*part->object);
+                    }
                 }
             node.shownPosition = position;
             node.shownRotation = rotation;
@@ -620,6 +622,22 @@ struct PhysicsWorld::Impl {
         for (Part* part : {&node.solid, &node.sensor})
             for (Collider* c : part->colliders)
                 c->GetTransform()->LocalToWorld();
+    }
+
+    // A static collider moved into sleeping bodies: they wake, or it would pass through them.
+    void WakeAround(const btCollisionObject& object) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (auto* rigid = btRigidBody::upcast(other); rigid && !rigid->isStaticOrKinematicObject())
+                    rigid->activate(true);
+                return true;
+            }
+        } waker;
+        btVector3 lo, hi;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+        const btVector3 margin(0.05f, 0.05f, 0.05f);
+        broadphase.aabbTest(lo - margin, hi + margin, waker);
     }
 
     void SetPose(Node& node, const Vec3& position, const Quat& rotation) {

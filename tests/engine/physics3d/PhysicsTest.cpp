@@ -659,10 +659,17 @@ TEST_F(Physics3D, ARestingBodySleepsAndWakesWhenPushed) {
     g_heard.clear();
     app.Step();
     EXPECT_EQ(Count("Ball", "stay"), Count("Ground", "stay"));
-    ball->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    ball->AddForce({0, 3, 0}, ForceMode::VelocityChange); // a hop
     EXPECT_FALSE(ball->IsSleeping());
     app.StepSeconds(0.2);
-    EXPECT_GT(app.Find("Ball")->GetTransform()->Position().z, 0.3f);
+    EXPECT_GT(app.Find("Ball")->GetTransform()->Position().y, 0.8f);
+
+    // Asleep again, it is lifted by the ground when the ground (a static collider) is moved up into it.
+    app.StepSeconds(4);
+    ASSERT_TRUE(ball->IsSleeping());
+    app.Find("Ground")->GetTransform()->SetPosition({0, -0.3f, 0});
+    app.StepSeconds(0.5);
+    EXPECT_NEAR(app.Find("Ball")->GetTransform()->Position().y, 0.7f, 0.05f);
 }
 
 TEST_F(Physics3D, WorldGravityIsSetByCodeAndSkipsBodiesWithoutGravity) {

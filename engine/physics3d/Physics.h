@@ -29,7 +29,8 @@
 // Calls go to every enabled component of the collider's object and, for a collider on a child object, of
 // the body's object too. A collider that is disabled, deactivated or destroyed ends its contacts at that
 // moment: the pending calls are delivered first, then the other side gets its end (or exit) while the
-// leaving object still exists. The leaving side gets no calls. No call ever names a freed object.
+// leaving object still exists (from inside a contact call, the end waits behind the calls already queued).
+// The leaving side gets no calls. No call ever names a freed object.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -117,6 +117,7 @@ enum class EventKind { Begin = 0, Stay = 1, End = 2 }; // also the index of the 
 struct ContactEvent {
     EventKind kind;
     PairRecord pair;
+    ObjectId leaving{}; // a collider going away: its side hears nothing
 };
 
 struct PhysicsWorld::Impl {
@@ -861,7 +862,8 @@ struct PhysicsWorld::Impl {
 
     // Ends every recorded pair of a leaving collider: pending calls first, then the other side's end.
     void EndPairsOf(ObjectId id) {
-        Deliver();
+        if (delivering == 0)
+            Deliver(); // what was recorded before comes first
         std::vector<PairRecord> ended;
         for (std::size_t i = 0; i < current.size();) {
             if (current[i].a != id && current[i].b != id) {
@@ -877,9 +879,15 @@ struct PhysicsWorld::Impl {
             }
             current.pop_back();
         }
-        ++delivering; // a level of its own: the caller may be inside a contact call
+        if (delivering > 0) {
+            // Inside a contact call: the ends wait their turn behind the calls already queued.
+            for (const PairRecord& pair : ended)
+                events.push_back({EventKind::End, pair, id});
+            return;
+        }
+        ++delivering;
         for (const PairRecord& pair : ended)
-            DeliverOne({EventKind::End, pair}, id);
+            DeliverOne({EventKind::End, pair, id});
         --delivering;
     }
 
@@ -888,8 +896,8 @@ struct PhysicsWorld::Impl {
     void Deliver() {
         ++delivering;
         while (delivered < events.size()) {
-            const ContactEvent& event = events[delivered++]; // nothing records while calls run
-            DeliverOne(event, ObjectId{});
+            const ContactEvent event = events[delivered++]; // a call may queue more
+            DeliverOne(event);
         }
         if (--delivering == 0) {
             events.clear();
@@ -918,8 +926,9 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // `leaving`: a collider going away now; its side hears nothing.
-    void DeliverOne(const ContactEvent& event, ObjectId leaving) {
+    // The side of a leaving collider (event.leaving) hears nothing.
+    void DeliverOne(const ContactEvent& event) {
+        const ObjectId leaving = event.leaving;
         Collider* a = Resolve(event.pair.a);
         Collider* b = Resolve(event.pair.b);
         if (!a || !b)

@@ -716,3 +716,52 @@ TEST_F(Physics3D, CollidersJoiningOrLeavingABodyReshapeItAndEndOnlyTheirOwnConta
     app.StepSeconds(1);
     EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 1, 0.05f);
 }
+
+TEST_F(Physics3D, ATriggerHearsItsExitWhenWhatIsInsideGoesAndTheOtherWayRound) {
+    for (const char* leaving : {"Ball", "Zone"})
+        for (bool destroy : {true, false}) {
+            g_heard.clear();
+            TestApp app;
+            app.LoadScene("S", R"({"objects": [
+              {"name": "Zone", "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true},
+                                              {"type": "ContactLog"}]},
+              {"name": "Ball", "components": [{"type": "Body", "useGravity": false}, {"type": "SphereCollider"},
+                                              {"type": "ContactLog"}]}]})");
+            app.StepSeconds(0.2);
+            const std::string staying = leaving == std::string("Ball") ? "Zone" : "Ball";
+            ASSERT_EQ(Count(staying, "enter"), 1);
+            if (destroy)
+                Destroy(app.Find(leaving));
+            else
+                app.Find(leaving)->SetActive(false);
+            app.StepSeconds(0.2);
+            EXPECT_EQ(Sequence(staying), (std::vector<std::string>{"enter", "inside", "exit"}))
+                << leaving << destroy;
+            EXPECT_EQ(Sequence(leaving), (std::vector<std::string>{"enter", "inside"})) << leaving << destroy;
+        }
+}
+
+namespace {
+// Switches the object it touches off from inside the contact call.
+class SwitchOffOnTouch : public Component {
+protected:
+    void OnContactBegin(const Contact& c) override { c.Other()->SetActive(false); }
+};
+ENGINE_COMPONENT(SwitchOffOnTouch)
+} // namespace
+
+TEST_F(Physics3D, AContactCallMaySwitchOffTheOtherSide) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Ground", "tag": "Ground", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"}]},
+      {"name": "Ball", "transform": {"position": [0, 1.5, 0]},
+       "components": [{"type": "Body"}, {"type": "SphereCollider"}, {"type": "SwitchOffOnTouch"},
+                      {"type": "ContactLog"}]}]})");
+    app.StepSeconds(1.5);
+    // The ball heard its begin and then the end that switching the ground off caused; the ground heard
+    // nothing after it went; the ball fell on.
+    EXPECT_EQ(Sequence("Ball"), (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(Count("Ground", "end"), 0);
+    EXPECT_LT(app.Find("Ball")->GetTransform()->Position().y, -1);
+}

@@ -580,7 +580,12 @@ struct PhysicsWorld::Impl {
                 Vec3 target = FromBt(pose.getOrigin()) + (position - node.shownPosition);
                 Quat turn = rotation * glm::inverse(node.shownRotation);
                 Quat targetRotation = glm::normalize(turn * FromBt(pose.getRotation()));
+                // The drawn motion stays continuous: the step before moves by the same amount.
+                const Vec3 previous = node.previousPosition + (position - node.shownPosition);
+                const Quat previousRotation = glm::normalize(turn * node.previousRotation);
                 SetPose(node, target, targetRotation);
+                node.previousPosition = previous;
+                node.previousRotation = previousRotation;
                 node.shownPosition = position;
                 node.shownRotation = rotation;
             }
@@ -975,6 +980,7 @@ struct PhysicsWorld::Impl {
     // ---- interpolation
     // -------------------------------------------------------------------------------------
     void Interpolate(float fraction) {
+        Sync(); // placements written since the last step are taken first, or drawing would overwrite them
         for (auto& n : nodes) {
             btRigidBody* rigid = n->Rigid();
             if (!rigid || !n->Dynamic() || !n->body->interpolate || !rigid->isActive())

@@ -765,3 +765,19 @@ TEST_F(Physics3D, AContactCallMaySwitchOffTheOtherSide) {
     EXPECT_EQ(Count("Ground", "end"), 0);
     EXPECT_LT(app.Find("Ball")->GetTransform()->Position().y, -1);
 }
+
+TEST_F(Physics3D, ADisplacementWrittenEachFrameMovesAnInterpolatedBodyByExactlyThatMuch) {
+    // Game code walks the body by writing its transform, as a character controller does; the body also
+    // falls and is drawn between steps. The walk is neither lost nor doubled by the drawing lag.
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Walker", "transform": {"position": [0, 20, 0]},
+       "components": [{"type": "Body", "interpolate": true, "drag": 0}, {"type": "SphereCollider"},
+                      {"type": "TransformMover", "velocity": [2, 0, 0]}]}]})");
+    app.StepSeconds(1.0);
+    Body* body = BodyOf(app, "Walker");
+    EXPECT_NEAR(body->Position().x, 2, 0.04); // one frame's walk may still wait for the next step
+    EXPECT_NEAR(app.Find("Walker")->GetTransform()->Position().x, 2, 0.04);
+    EXPECT_LT(body->Position().y, 16); // and it fell meanwhile, under gravity alone
+    EXPECT_NEAR(body->Velocity().x, 0, 1e-4);
+}

@@ -1146,6 +1146,7 @@ void PhysicsWorld::Shutdown() {
     _impl->events.clear();
     _impl->current.clear();
     _impl->currentIndex.clear();
+    gContactAddedCallback = nullptr;
     g_current = nullptr;
 }
 

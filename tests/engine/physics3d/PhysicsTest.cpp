@@ -407,7 +407,10 @@ const char* QueryLevel = R"({"objects": [
   {"name": "Above", "layer": 8, "transform": {"position": [7, 1.3, 0], "scale": [0.5, 0.5, 0.5]},
    "components": [{"type": "BoxCollider"}]},
   {"name": "Shell", "layer": 10, "transform": {"position": [0, 0, 0], "scale": [0.6, 0.6, 0.6]},
-   "components": [{"type": "SphereCollider"}]}]})";
+   "components": [{"type": "SphereCollider"}]},
+  {"name": "Pill", "transform": {"position": [0, 0, 20]},
+   "components": [{"type": "Body", "useGravity": false}, {"type": "CapsuleCollider", "radius": 0.5, "height": 2}]},
+  {"name": "Floor", "transform": {"position": [0, -1.5, 20]}, "components": [{"type": "BoxCollider"}]}]})";
 
 std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
     std::vector<std::string> out;
@@ -438,7 +441,10 @@ TEST(Physics3DQueries, RaysHonourLayersTriggersAndDistance) {
     EXPECT_EQ(Physics::Raycast(o, x, 100, -1, QueryTriggers::Collide)->collider->Name(), "Zone");
     EXPECT_EQ(Physics::Raycast(o, x, 100, 1 << 9)->collider->Name(), "Far");
     EXPECT_FALSE(Physics::Raycast(o, x, 4.4f));
-    EXPECT_FALSE(Physics::Raycast(o, {0, 0, 1}));
+    EXPECT_FALSE(Physics::Raycast(o, {0, 0, 1}, 15));
+    // From inside a body's own capsule (a character's centre) a ray down sees the floor, not the capsule.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 20}, {0, -1, 0}, 0.9f));
+    EXPECT_EQ(Physics::Raycast({0, 0, 20}, {0, -1, 0}, 1.1f)->collider->Name(), "Floor");
 
     EXPECT_EQ(Names(Physics::RaycastAll(o, x)), (std::vector<std::string>{"Near", "Far"}));
     EXPECT_EQ(Names(Physics::RaycastAll(o, x, 100, -1, QueryTriggers::Collide)),

@@ -10,8 +10,9 @@
 //   collisionDetection [Discrete]  Continuous and ContinuousDynamic sweep fast bodies so they cannot
 //                              pass through thin walls between two steps
 //   freezePosition / freezeRotation [all false]  world axes along / about which the body never moves
-//   sleepThreshold [0.05]      units per second (and radians per second) under which a resting body
-//                              sleeps after a short while; any force, velocity or teleport wakes it
+//   sleepThreshold [0.05]      units per second (and radians per second) under which a body falls
+//                              asleep after 2 seconds; any force, velocity or teleport wakes it, and so
+//                              does a collider moved into it; 0 keeps it awake
 //   startAsleep [false]
 // The fields are live: a change takes effect at the next step.
 #pragma once

@@ -1,8 +1,8 @@
 // engine::Physics — the 3D physics world as the game sees it: gravity, ray and shape queries.
 //
-// Bodies, colliders and contacts are components (Body.h, Collider.h, Contact.h); the world behind them is
-// the module physics3d::PhysicsWorld, which the app sets up before the first scene and tears down after
-// the last object is gone.
+// Bodies, colliders and contacts are components (Body.h with the body definition and its defaults,
+// Collider.h, PhysicsMaterial.h, Contact.h); the world behind them is the module physics3d::PhysicsWorld,
+// which the app sets up before the first scene and tears down after the last object is gone.
 //
 // ---- one fixed step (every 0.02 s of scaled time; none while the time scale is 0) ----------------------
 //   1. OnPhysicsStep of every component (forces, velocities, kinematic moves are asked for here).
@@ -29,7 +29,8 @@
 // Calls go to every enabled component of the collider's object and, for a collider on a child object, of
 // the body's object too. A collider that is disabled, deactivated or destroyed ends its contacts at that
 // moment: the pending calls are delivered first, then the other side gets its end (or exit) while the
-// leaving object still exists. The leaving side gets no calls. No call ever names a freed object.
+// leaving object still exists (from inside a contact call, the end waits behind the calls already queued).
+// The leaving side gets no calls. No call ever names a freed object.
 #pragma once
 
 #include "engine/core/Math.h"

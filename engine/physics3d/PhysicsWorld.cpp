@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 
 namespace engine::physics3d {
@@ -67,7 +68,7 @@ struct Part {
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::vector<std::unique_ptr<btTriangleMesh>> meshes;
     bool compound = false;
-    bool dirty = true; // shapes to rebuild
+    bool dirty = false; // shapes to rebuild (see Reshape)
     bool inWorld = false;
 
     Collider* At(int index) const {
@@ -116,6 +117,7 @@ enum class EventKind { Begin = 0, Stay = 1, End = 2 }; // also the index of the 
 struct ContactEvent {
     EventKind kind;
     PairRecord pair;
+    ObjectId leaving{}; // a collider going away: its side hears nothing
 };
 
 struct PhysicsWorld::Impl {
@@ -129,6 +131,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Node>> nodes;
     std::vector<Node*> dirtyNodes;
     std::vector<Ref<Collider>> pending; // colliders waiting for a node
+    bool shapesDirty = false;           // some part waits for its shapes
     const Node* showing = nullptr;      // the node whose transform the world is writing itself
     std::vector<int> hooks;             // frame hooks, removed at shutdown
 
@@ -137,6 +140,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> scratch;
     std::unordered_map<std::uint64_t, std::size_t> scratchIndex;
     std::vector<ContactEvent> events;
+    std::deque<Contact> contacts; // by nesting depth of delivery; a deque keeps them in place
     std::size_t delivered = 0;
     int delivering = 0;
     float stepSeconds = 0.02f;
@@ -212,7 +216,7 @@ struct PhysicsWorld::Impl {
         }
         Part& part = c.isTrigger ? node->sensor : node->solid;
         part.colliders.push_back(&c);
-        part.dirty = true;
+        Reshape(part);
         c._node = node;
         if (c.GetTransform() != node->transform)
             c.GetTransform()->SetWatcher(node);
@@ -230,7 +234,7 @@ struct PhysicsWorld::Impl {
             if (it == part->colliders.end())
                 continue;
             part->colliders.erase(it);
-            part->dirty = true;
+            Reshape(*part);
         }
         c._node = nullptr;
         c._child = -1;
@@ -242,6 +246,11 @@ struct PhysicsWorld::Impl {
             Unwatch(node, c.GetTransform());
         if (!node->body && node->solid.colliders.empty() && node->sensor.colliders.empty())
             DestroyNode(node);
+    }
+
+    void Reshape(Part& part) {
+        part.dirty = true;
+        shapesDirty = true;
     }
 
     void MarkDirty(Node* node) {
@@ -535,12 +544,12 @@ struct PhysicsWorld::Impl {
                 Attach(*c);
             }
         }
-        for (auto& n : nodes) {
-            for (Part* part : {&n->solid, &n->sensor})
-                if (part->dirty)
-                    BuildPart(*part);
-            if (n->body)
-                ApplyDefinition(*n);
+        if (shapesDirty) {
+            shapesDirty = false;
+            for (auto& n : nodes)
+                for (Part* part : {&n->solid, &n->sensor})
+                    if (part->dirty)
+                        BuildPart(*part);
         }
     }
 
@@ -571,7 +580,12 @@ struct PhysicsWorld::Impl {
                 Vec3 target = FromBt(pose.getOrigin()) + (position - node.shownPosition);
                 Quat turn = rotation * glm::inverse(node.shownRotation);
                 Quat targetRotation = glm::normalize(turn * FromBt(pose.getRotation()));
+                // The drawn motion stays continuous: the step before moves by the same amount.
+                const Vec3 previous = node.previousPosition + (position - node.shownPosition);
+                const Quat previousRotation = glm::normalize(turn * node.previousRotation);
                 SetPose(node, target, targetRotation);
+                node.previousPosition = previous;
+                node.previousRotation = previousRotation;
                 node.shownPosition = position;
                 node.shownRotation = rotation;
             }
@@ -581,8 +595,10 @@ struct PhysicsWorld::Impl {
                 if (part->object) {
                     part->object->setWorldTransform(pose);
                     part->object->setInterpolationWorldTransform(pose);
-                    if (part->inWorld)
+                    if (part->inWorld) {
                         world.updateSingleAabb(part->object.get());
+                        WakeAround(*part->object);
+                    }
                 }
             node.shownPosition = position;
             node.shownRotation = rotation;
@@ -595,10 +611,10 @@ struct PhysicsWorld::Impl {
                 Vec3 scale;
                 btTransform local = ChildLocal(node, *part->colliders[i], scale);
                 if (glm::length(scale - part->childScale[i]) > 1e-5f)
-                    part->dirty = true;
+                    Reshape(*part);
                 else if (!(local == part->childLocal[i])) {
                     if (!part->compound) {
-                        part->dirty = true;
+                        Reshape(*part);
                     } else {
                         static_cast<btCompoundShape*>(part->shape.get())
                             ->updateChildTransform(static_cast<int>(i), local);
@@ -612,6 +628,22 @@ struct PhysicsWorld::Impl {
         for (Part* part : {&node.solid, &node.sensor})
             for (Collider* c : part->colliders)
                 c->GetTransform()->LocalToWorld();
+    }
+
+    // A static collider moved into sleeping bodies: they wake, or it would pass through them.
+    void WakeAround(const btCollisionObject& object) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (auto* rigid = btRigidBody::upcast(other); rigid && !rigid->isStaticOrKinematicObject())
+                    rigid->activate(true);
+                return true;
+            }
+        } waker;
+        btVector3 lo, hi;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+        const btVector3 margin(0.05f, 0.05f, 0.05f);
+        broadphase.aabbTest(lo - margin, hi + margin, waker);
     }
 
     void SetPose(Node& node, const Vec3& position, const Quat& rotation) {
@@ -659,6 +691,7 @@ struct PhysicsWorld::Impl {
             btRigidBody* rigid = n->Rigid();
             if (!rigid)
                 continue;
+            ApplyDefinition(*n);
             const btTransform& pose = rigid->getWorldTransform();
             n->previousPosition = FromBt(pose.getOrigin());
             n->previousRotation = FromBt(pose.getRotation());
@@ -706,6 +739,8 @@ struct PhysicsWorld::Impl {
         float len = glm::length(axis);
         rigid->setAngularVelocity(len > 1e-6f ? ToBt(axis / len * (angle / dt)) : btVector3(0, 0, 0));
         SetPose(n, to, toRot);
+        // Bullet reads a kinematic body's velocity off its last two placements each step.
+        rigid->setInterpolationWorldTransform(btTransform(ToBt(fromRot), ToBt(from)));
         n.previousPosition = from;
         n.previousRotation = fromRot;
         Show(n, to, toRot);
@@ -720,9 +755,26 @@ struct PhysicsWorld::Impl {
 
     static Vec3 BodyVelocity(const Node* n) { return n && n->body ? n->velocityBefore : Vec3(0); }
 
+    // The place of a touching pair in this step's list, added on first sight.
+    std::size_t PairIndex(Collider* first, Collider* second, bool swapped, const Part* partA,
+                          const Part* partB) {
+        auto [it, added] = scratchIndex.try_emplace(Key(first->Id(), second->Id()), scratch.size());
+        if (added) {
+            PairRecord pair;
+            pair.a = first->Id();
+            pair.b = second->Id();
+            pair.trigger = first->isTrigger || second->isTrigger;
+            Vec3 va = BodyVelocity(partA->node), vb = BodyVelocity(partB->node);
+            pair.relativeVelocity = swapped ? vb - va : va - vb;
+            scratch.push_back(pair);
+        }
+        return it->second;
+    }
+
     void RecordContacts() {
         scratch.clear();
         scratchIndex.clear();
+        scratchIndex.reserve(current.size() * 2 + 16);
         const int manifolds = dispatcher.getNumManifolds();
         for (int m = 0; m < manifolds; ++m) {
             btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -733,28 +785,24 @@ struct PhysicsWorld::Impl {
             auto* partB = static_cast<Part*>(manifold->getBody1()->getUserPointer());
             if (!partA || !partB)
                 continue;
+            // Without a compound on either side every point of a manifold is the same pair: look it up once.
+            const bool perPoint = partA->compound || partB->compound;
+            std::size_t index = 0;
+            Collider *lastA = nullptr, *lastB = nullptr;
             for (int i = 0; i < count; ++i) {
                 btManifoldPoint& p = manifold->getContactPoint(i);
-                Collider* ca = partA->At(p.m_index0);
-                Collider* cb = partB->At(p.m_index1);
+                Collider* ca = perPoint || !lastA ? partA->At(p.m_index0) : lastA;
+                Collider* cb = perPoint || !lastB ? partB->At(p.m_index1) : lastB;
                 if (!ca || !cb)
                     continue;
                 RefreshFriction(p, ca, cb, manifold);
                 const bool swap = cb->Id().slot < ca->Id().slot;
-                Collider* first = swap ? cb : ca;
-                Collider* second = swap ? ca : cb;
-                std::uint64_t key = Key(first->Id(), second->Id());
-                auto [it, added] = scratchIndex.try_emplace(key, scratch.size());
-                if (added) {
-                    PairRecord pair;
-                    pair.a = first->Id();
-                    pair.b = second->Id();
-                    pair.trigger = first->isTrigger || second->isTrigger;
-                    Vec3 va = BodyVelocity(partA->node), vb = BodyVelocity(partB->node);
-                    pair.relativeVelocity = swap ? vb - va : va - vb;
-                    scratch.push_back(pair);
+                if (ca != lastA || cb != lastB) {
+                    index = PairIndex(swap ? cb : ca, swap ? ca : cb, swap, partA, partB);
+                    lastA = ca;
+                    lastB = cb;
                 }
-                PairRecord& pair = scratch[it->second];
+                PairRecord& pair = scratch[index];
                 if (pair.pointCount < MaxPointsPerPair) {
                     ContactPoint& cp = pair.points[static_cast<std::size_t>(pair.pointCount++)];
                     cp.point = FromBt((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);
@@ -819,21 +867,33 @@ struct PhysicsWorld::Impl {
 
     // Ends every recorded pair of a leaving collider: pending calls first, then the other side's end.
     void EndPairsOf(ObjectId id) {
-        Deliver();
+        if (delivering == 0)
+            Deliver(); // what was recorded before comes first
         std::vector<PairRecord> ended;
         for (std::size_t i = 0; i < current.size();) {
-            if (current[i].a == id || current[i].b == id) {
-                ended.push_back(current[i]);
-                current.erase(current.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
+            if (current[i].a != id && current[i].b != id) {
                 ++i;
+                continue;
             }
+            // Swap the last pair into the hole, so a scene of many bodies unloads in linear time.
+            ended.push_back(current[i]);
+            currentIndex.erase(Key(current[i].a, current[i].b));
+            if (i + 1 != current.size()) {
+                current[i] = current.back();
+                currentIndex[Key(current[i].a, current[i].b)] = i;
+            }
+            current.pop_back();
         }
-        currentIndex.clear();
-        for (std::size_t i = 0; i < current.size(); ++i)
-            currentIndex[Key(current[i].a, current[i].b)] = i;
+        if (delivering > 0) {
+            // Inside a contact call: the ends wait their turn behind the calls already queued.
+            for (const PairRecord& pair : ended)
+                events.push_back({EventKind::End, pair, id});
+            return;
+        }
+        ++delivering;
         for (const PairRecord& pair : ended)
-            DeliverOne({EventKind::End, pair}, id);
+            DeliverOne({EventKind::End, pair, id});
+        --delivering;
     }
 
     // ---- delivery
@@ -841,8 +901,8 @@ struct PhysicsWorld::Impl {
     void Deliver() {
         ++delivering;
         while (delivered < events.size()) {
-            ContactEvent event = events[delivered++];
-            DeliverOne(event, ObjectId{});
+            const ContactEvent event = events[delivered++]; // a call may queue more
+            DeliverOne(event);
         }
         if (--delivering == 0) {
             events.clear();
@@ -858,21 +918,22 @@ struct PhysicsWorld::Impl {
 
     // The components that hear about one collider's contacts: its object's, then its body's object's.
     template <class F> static void ForEachReceiver(Collider* c, F&& call) {
-        std::vector<Ref<Component>> receivers;
-        auto add = [&](SceneObject* o) {
-            for (auto& component : o->Components())
-                receivers.emplace_back(component.get());
-        };
-        add(c->Owner());
-        if (Body* b = NearestBody(*c); b && b->Owner() != c->Owner())
-            add(b->Owner());
-        for (auto& ref : receivers)
-            if (Component* component = ref.Get(); component && component->IsActiveAndEnabled())
-                call(component);
+        SceneObject* objects[2] = {c->Owner(), nullptr};
+        if (Body* b = c->_node ? c->_node->body : nullptr; b && b->Owner() != c->Owner())
+            objects[1] = b->Owner();
+        for (SceneObject* o : objects) {
+            if (!o)
+                continue;
+            const auto& list = o->Components();
+            for (std::size_t i = 0; i < list.size(); ++i) // by index: a call may add components
+                if (Component* component = list[i].get(); component->IsActiveAndEnabled())
+                    call(component);
+        }
     }
 
-    // `leaving`: a collider going away now; its side hears nothing.
-    void DeliverOne(const ContactEvent& event, ObjectId leaving) {
+    // The side of a leaving collider (event.leaving) hears nothing.
+    void DeliverOne(const ContactEvent& event) {
+        const ObjectId leaving = event.leaving;
         Collider* a = Resolve(event.pair.a);
         Collider* b = Resolve(event.pair.b);
         if (!a || !b)
@@ -893,13 +954,17 @@ struct PhysicsWorld::Impl {
                 });
                 continue;
             }
-            Contact contact;
+            // One contact record per nesting level of calls, reused, so a busy step allocates nothing.
+            if (contacts.size() < static_cast<std::size_t>(delivering + 1))
+                contacts.resize(static_cast<std::size_t>(delivering + 1));
+            Contact& contact = contacts[static_cast<std::size_t>(delivering)];
             contact.other = other->Owner();
             contact.otherTag = other->Owner()->Tag();
             contact.otherCollider = other;
-            contact.otherBody = NearestBody(*other);
+            contact.otherBody = other->_node ? other->_node->body : nullptr;
             contact.thisCollider = self;
             contact.relativeVelocity = side == 0 ? event.pair.relativeVelocity : -event.pair.relativeVelocity;
+            contact.points.clear();
             for (int i = 0; i < event.pair.pointCount; ++i) {
                 ContactPoint p = event.pair.points[static_cast<std::size_t>(i)];
                 if (side == 1)
@@ -915,6 +980,7 @@ struct PhysicsWorld::Impl {
     // ---- interpolation
     // -------------------------------------------------------------------------------------
     void Interpolate(float fraction) {
+        Sync(); // placements written since the last step are taken first, or drawing would overwrite them
         for (auto& n : nodes) {
             btRigidBody* rigid = n->Rigid();
             if (!rigid || !n->Dynamic() || !n->body->interpolate || !rigid->isActive())
@@ -1080,6 +1146,7 @@ void PhysicsWorld::Shutdown() {
     _impl->events.clear();
     _impl->current.clear();
     _impl->currentIndex.clear();
+    gContactAddedCallback = nullptr;
     g_current = nullptr;
 }
 
@@ -1197,7 +1264,7 @@ void PhysicsWorld::AddBody(Body& body) {
     }
     Node* node = w.MakeNode(&body, t);
     body._node = node;
-    node->solid.dirty = true;
+    w.Reshape(node->solid);
     for (Collider* c : body.Owner()->GetComponentsInChildren<Collider>())
         if (c->_node && c->_node != node && Impl::NearestBody(*c) == &body) {
             w.Detach(*c);
@@ -1236,7 +1303,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::ColliderShapeChanged(Collider& c) {
     if (Node* n = c._node)
-        (c.isTrigger ? n->sensor : n->solid).dirty = true;
+        _impl->Reshape(c.isTrigger ? n->sensor : n->solid);
 }
 
 Bounds PhysicsWorld::ColliderBounds(const Collider& c) {
@@ -1261,6 +1328,8 @@ Bounds PhysicsWorld::ColliderBounds(const Collider& c) {
 }
 
 Body* PhysicsWorld::BodyOf(const Collider& c) const {
+    if (!c._node && !_impl->pending.empty())
+        _impl->Sync(); // a collider enabled since the last step finds its body now
     return c._node ? c._node->body : nullptr;
 }
 

@@ -337,6 +337,34 @@ INSTANTIATE_TEST_SUITE_P(Physics3D, CarriedByParent,
                                            CarryCase{"Turning", R"("degreesPerSecond": 60)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+// Moves its kinematic body with MovePosition every step.
+class KinematicSweeper : public Component {
+public:
+    Vec3 velocity{1, 0, 0};
+
+protected:
+    void OnPhysicsStep() override {
+        Body* body = GetComponent<Body>();
+        body->MovePosition(body->Position() + velocity * Time::DeltaTime());
+    }
+};
+ENGINE_COMPONENT(KinematicSweeper)
+} // namespace
+
+TEST_F(Physics3D, AKinematicMovePositionCarriesWhatRestsOnItByFriction) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Belt", "components": [{"type": "Body", "isKinematic": true}, {"type": "BoxCollider", "size": [20, 1, 4]},
+                                      {"type": "KinematicSweeper"}]},
+      {"name": "Box", "transform": {"position": [-3, 1, 0]},
+       "components": [{"type": "Body"}, {"type": "BoxCollider", "material": {"staticFriction": 1, "dynamicFriction": 1}}]}]})");
+    app.StepSeconds(2);
+    EXPECT_NEAR(app.Find("Belt")->GetTransform()->Position().x, 2, 0.05);
+    EXPECT_NEAR(BodyOf(app, "Box")->Velocity().x, 1, 0.05);
+    EXPECT_GT(app.Find("Box")->GetTransform()->Position().x, -1.3f); // carried most of the way
+}
+
 struct SweepCase {
     const char* name;
     const char* detection;
@@ -379,7 +407,10 @@ const char* QueryLevel = R"({"objects": [
   {"name": "Above", "layer": 8, "transform": {"position": [7, 1.3, 0], "scale": [0.5, 0.5, 0.5]},
    "components": [{"type": "BoxCollider"}]},
   {"name": "Shell", "layer": 10, "transform": {"position": [0, 0, 0], "scale": [0.6, 0.6, 0.6]},
-   "components": [{"type": "SphereCollider"}]}]})";
+   "components": [{"type": "SphereCollider"}]},
+  {"name": "Pill", "transform": {"position": [0, 0, 20]},
+   "components": [{"type": "Body", "useGravity": false}, {"type": "CapsuleCollider", "radius": 0.5, "height": 2}]},
+  {"name": "Floor", "transform": {"position": [0, -1.5, 20]}, "components": [{"type": "BoxCollider"}]}]})";
 
 std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
     std::vector<std::string> out;
@@ -410,7 +441,10 @@ TEST(Physics3DQueries, RaysHonourLayersTriggersAndDistance) {
     EXPECT_EQ(Physics::Raycast(o, x, 100, -1, QueryTriggers::Collide)->collider->Name(), "Zone");
     EXPECT_EQ(Physics::Raycast(o, x, 100, 1 << 9)->collider->Name(), "Far");
     EXPECT_FALSE(Physics::Raycast(o, x, 4.4f));
-    EXPECT_FALSE(Physics::Raycast(o, {0, 0, 1}));
+    EXPECT_FALSE(Physics::Raycast(o, {0, 0, 1}, 15));
+    // From inside a body's own capsule (a character's centre) a ray down sees the floor, not the capsule.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 20}, {0, -1, 0}, 0.9f));
+    EXPECT_EQ(Physics::Raycast({0, 0, 20}, {0, -1, 0}, 1.1f)->collider->Name(), "Floor");
 
     EXPECT_EQ(Names(Physics::RaycastAll(o, x)), (std::vector<std::string>{"Near", "Far"}));
     EXPECT_EQ(Names(Physics::RaycastAll(o, x, 100, -1, QueryTriggers::Collide)),
@@ -600,4 +634,156 @@ TEST_F(Physics3D, TheSameScriptGivesTheSamePositionsFrameByFrame) {
     for (std::size_t i = 0; i < first.size(); ++i)
         ASSERT_EQ(first[i], second[i]) << "entry " << i;
     EXPECT_NE(first.front(), first.back());
+}
+
+TEST_F(Physics3D, AMeshColliderTakesTheTrianglesOfItsMeshView) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Floor", "transform": {"rotation": [0, 0, 10]},
+       "components": [{"type": "MeshView", "primitive": "Plane"}, {"type": "MeshCollider"}]},
+      {"name": "Ball", "transform": {"position": [0, 2, 0]},
+       "components": [{"type": "Body"}, {"type": "SphereCollider", "radius": 0.5}]},
+      {"name": "Bare", "transform": {"position": [20, 0, 0]}, "components": [{"type": "MeshCollider"}]}]})");
+    // A ray meets the tilted plane's triangles, with their normal.
+    auto hit = Physics::Raycast({2, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Name(), "Floor");
+    EXPECT_NEAR(hit->point.y, 2 * std::tan(glm::radians(10.0f)), 1e-3);
+    EXPECT_NEAR(hit->normal.x, -std::sin(glm::radians(10.0f)), 1e-3);
+    app.StepSeconds(0.6);
+    EXPECT_NEAR(app.Find("Ball")->GetTransform()->Position().y, 0.5f / std::cos(glm::radians(10.0f)), 0.1f);
+    EXPECT_EQ(app.Log().Count("MeshCollider on Bare has no mesh view with triangles; it is empty."), 1);
+}
+
+TEST_F(Physics3D, ARestingBodySleepsAndWakesWhenPushed) {
+    TestApp app;
+    app.LoadScene("S", BallOnGround);
+    Body* ball = BodyOf(app, "Ball");
+    app.StepSeconds(4);
+    EXPECT_TRUE(ball->IsSleeping());
+    // A sleeping body still touches the ground.
+    g_heard.clear();
+    app.Step();
+    EXPECT_EQ(Count("Ball", "stay"), Count("Ground", "stay"));
+    ball->AddForce({0, 3, 0}, ForceMode::VelocityChange); // a hop
+    EXPECT_FALSE(ball->IsSleeping());
+    app.StepSeconds(0.2);
+    EXPECT_GT(app.Find("Ball")->GetTransform()->Position().y, 0.8f);
+
+    // Asleep again, it is lifted by the ground when the ground (a static collider) is moved up into it.
+    app.StepSeconds(4);
+    ASSERT_TRUE(ball->IsSleeping());
+    app.Find("Ground")->GetTransform()->SetPosition({0, -0.3f, 0});
+    app.StepSeconds(0.5);
+    EXPECT_NEAR(app.Find("Ball")->GetTransform()->Position().y, 0.7f, 0.05f);
+}
+
+TEST_F(Physics3D, WorldGravityIsSetByCodeAndSkipsBodiesWithoutGravity) {
+    TestApp app({.dt = 0.02});
+    app.LoadScene("S", R"({"objects": [
+      {"name": "A", "components": [{"type": "Body"}, {"type": "SphereCollider"}]},
+      {"name": "B", "transform": {"position": [5, 0, 0]},
+       "components": [{"type": "Body", "useGravity": false}, {"type": "SphereCollider"}]}]})");
+    Physics::SetGravity({0, -15, 0});
+    EXPECT_EQ(Physics::Gravity(), Vec3(0, -15, 0));
+    app.Step(10);
+    EXPECT_NEAR(BodyOf(app, "A")->Velocity().y, -15 * 0.2f, 1e-3);
+    EXPECT_EQ(BodyOf(app, "B")->Velocity(), Vec3(0));
+}
+
+TEST_F(Physics3D, CollidersJoiningOrLeavingABodyReshapeItAndEndOnlyTheirOwnContacts) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Ground", "tag": "Ground", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"}]},
+      {"name": "Cart", "transform": {"position": [0, 0.8, 0]},
+       "components": [{"type": "Body", "freezeRotation": {"x": true, "y": true, "z": true}},
+                      {"type": "BoxCollider", "size": [4, 1, 1]}],
+       "children": [{"name": "Leg", "transform": {"position": [1.5, -0.5, 0]},
+                     "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "ContactLog"}]}]}]})");
+    app.StepSeconds(1);
+    // The leg reaches below the box: the cart stands on it, tilted nowhere (rotation frozen), 0.25 higher.
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 0.75f, 0.05f);
+    EXPECT_EQ(Count("Leg", "begin"), 1);
+    app.Find("Cart/Leg")->SetActive(false);
+    app.StepSeconds(1);
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 0.5f, 0.05f);
+    // The ground heard the leg end and the box begin; the box's contact is still going.
+    EXPECT_EQ(Count("Ground", "end"), 1);
+    EXPECT_EQ(Count("Ground", "begin"), 2);
+    EXPECT_EQ(Sequence("Ground").back(), "stay");
+
+    // A collider added in code joins the body at once.
+    auto* wheel = app.Find("Cart")->AddComponent<SphereCollider>();
+    wheel->center = {0, -0.5f, 0};
+    wheel->radius = 0.5f;
+    EXPECT_EQ(wheel->AttachedBody(), BodyOf(app, "Cart"));
+    EXPECT_NEAR(wheel->WorldBounds().Min().y, -0.5f, 0.05f);
+    app.StepSeconds(1);
+    EXPECT_NEAR(app.Find("Cart")->GetTransform()->Position().y, 1, 0.05f);
+}
+
+TEST_F(Physics3D, ATriggerHearsItsExitWhenWhatIsInsideGoesAndTheOtherWayRound) {
+    for (const char* leaving : {"Ball", "Zone"})
+        for (bool destroy : {true, false}) {
+            g_heard.clear();
+            TestApp app;
+            app.LoadScene("S", R"({"objects": [
+              {"name": "Zone", "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true},
+                                              {"type": "ContactLog"}]},
+              {"name": "Ball", "components": [{"type": "Body", "useGravity": false}, {"type": "SphereCollider"},
+                                              {"type": "ContactLog"}]}]})");
+            app.StepSeconds(0.2);
+            const std::string staying = leaving == std::string("Ball") ? "Zone" : "Ball";
+            ASSERT_EQ(Count(staying, "enter"), 1);
+            if (destroy)
+                Destroy(app.Find(leaving));
+            else
+                app.Find(leaving)->SetActive(false);
+            app.StepSeconds(0.2);
+            EXPECT_EQ(Sequence(staying), (std::vector<std::string>{"enter", "inside", "exit"}))
+                << leaving << destroy;
+            EXPECT_EQ(Sequence(leaving), (std::vector<std::string>{"enter", "inside"})) << leaving << destroy;
+        }
+}
+
+namespace {
+// Switches the object it touches off from inside the contact call.
+class SwitchOffOnTouch : public Component {
+protected:
+    void OnContactBegin(const Contact& c) override { c.Other()->SetActive(false); }
+};
+ENGINE_COMPONENT(SwitchOffOnTouch)
+} // namespace
+
+TEST_F(Physics3D, AContactCallMaySwitchOffTheOtherSide) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Ground", "tag": "Ground", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactLog"}]},
+      {"name": "Ball", "transform": {"position": [0, 1.5, 0]},
+       "components": [{"type": "Body"}, {"type": "SphereCollider"}, {"type": "SwitchOffOnTouch"},
+                      {"type": "ContactLog"}]}]})");
+    app.StepSeconds(1.5);
+    // The ball heard its begin and then the end that switching the ground off caused; the ground heard
+    // nothing after it went; the ball fell on.
+    EXPECT_EQ(Sequence("Ball"), (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(Count("Ground", "end"), 0);
+    EXPECT_LT(app.Find("Ball")->GetTransform()->Position().y, -1);
+}
+
+TEST_F(Physics3D, ADisplacementWrittenEachFrameMovesAnInterpolatedBodyByExactlyThatMuch) {
+    // Game code walks the body by writing its transform, as a character controller does; the body also
+    // falls and is drawn between steps. The walk is neither lost nor doubled by the drawing lag.
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+      {"name": "Walker", "transform": {"position": [0, 20, 0]},
+       "components": [{"type": "Body", "interpolate": true, "drag": 0}, {"type": "SphereCollider"},
+                      {"type": "TransformMover", "velocity": [2, 0, 0]}]}]})");
+    app.StepSeconds(1.0);
+    Body* body = BodyOf(app, "Walker");
+    EXPECT_NEAR(body->Position().x, 2, 0.04); // one frame's walk may still wait for the next step
+    EXPECT_NEAR(app.Find("Walker")->GetTransform()->Position().x, 2, 0.04);
+    EXPECT_LT(body->Position().y, 16); // and it fell meanwhile, under gravity alone
+    EXPECT_NEAR(body->Velocity().x, 0, 1e-4);
 }

@@ -248,7 +248,7 @@ Picture Carpet(int v, int size) {
             c.Set(row, column, colours[static_cast<size_t>(value % n)]);
         }
     }
-    c.Frame(colours[static_cast<size_t>(n % 4)] == colours[0] ? 'k' : colours[static_cast<size_t>(n % 4)]);
+    c.Frame(colours[static_cast<size_t>(n % 4 == 0 ? 1 : n)]);
     static constexpr std::array<std::string_view, 8> Names{"diamonds", "squares", "chevrons", "lattice",
                                                            "maze",     "ripples", "tiles",    "rhombs"};
     return c.Finish("carpet " + std::string(Names[static_cast<size_t>(formula)]) + " " +
@@ -470,8 +470,8 @@ Picture Fish(int v, int size) {
 
 // A smiling (or winking, laughing, surprised, ...) face.
 Picture Face(int v, int size) {
-    const char back = Pick("cbslGv", v);
-    const char head = Pick("yya", v / 6);
+    const char back = Pick("cbslGv", v + v / 6);
+    const char head = Pick("ya", v / 6);
     Canvas c(size, size, back);
     c.Disc(head == 'y' ? 'o' : 'n', 0, 0, 0.45);
     c.Disc(head, 0, 0, 0.41);
@@ -942,34 +942,36 @@ Picture Landscape(int v, int size) {
 struct Family {
     std::string_view name;
     int variants;
+    int minSize;
     std::function<Picture(int, int)> draw;
 };
 
 const std::vector<Family>& FamilyTable() {
+    // The smallest size of each family is the one at which its details still read.
     static const std::vector<Family> table{
-        {"letter", 36, Letter},
-        {"carpet", 32, Carpet},
-        {"mandala", 21, Mandala},
-        {"star", 10, Star},
-        {"snowflake", 8, Snowflake},
-        {"critter", 30, Critter},
-        {"butterfly", 12, Butterfly},
-        {"fish", 12, Fish},
-        {"face", 12, Face},
-        {"flower", 16, Flower},
-        {"tree", 10, Tree},
-        {"fruit", 18, Fruit},
-        {"mushroom", 8, Mushroom},
-        {"icecream", 6, IceCream},
-        {"heart", 8, Heart},
-        {"gift", 8, Gift},
-        {"gem", 12, Gem},
-        {"balloon", 6, Balloon},
-        {"boat", 6, Boat},
-        {"vehicle", 12, Vehicle},
-        {"house", 12, House},
-        {"rocket", 4, Rocket},
-        {"landscape", 20, Landscape},
+        {"letter", 36, 11, Letter},
+        {"carpet", 32, 9, Carpet},
+        {"mandala", 21, 9, Mandala},
+        {"star", 10, 6, Star},
+        {"snowflake", 8, 9, Snowflake},
+        {"critter", 30, 9, Critter},
+        {"butterfly", 12, 9, Butterfly},
+        {"fish", 12, 13, Fish},
+        {"face", 12, 6, Face},
+        {"flower", 16, 7, Flower},
+        {"tree", 10, 9, Tree},
+        {"fruit", 18, 6, Fruit},
+        {"mushroom", 8, 7, Mushroom},
+        {"icecream", 6, 7, IceCream},
+        {"heart", 8, 6, Heart},
+        {"gift", 8, 7, Gift},
+        {"gem", 12, 6, Gem},
+        {"balloon", 6, 7, Balloon},
+        {"boat", 6, 7, Boat},
+        {"vehicle", 12, 13, Vehicle},
+        {"house", 12, 7, House},
+        {"rocket", 4, 7, Rocket},
+        {"landscape", 20, 9, Landscape},
     };
     return table;
 }
@@ -1014,9 +1016,9 @@ std::optional<Picture> Motifs::Make(std::string_view name, std::string& problem)
             std::string(family->name) + " has the variants 0 to " + std::to_string(family->variants - 1);
         return std::nullopt;
     }
-    if (size < MinSize || size > MaxSize) {
-        problem = "size " + std::to_string(size) + " is outside " + std::to_string(MinSize) + " to " +
-                  std::to_string(MaxSize);
+    if (size < family->minSize || size > MaxSize) {
+        problem = "size " + std::to_string(size) + " is outside " + std::to_string(family->minSize) + " to " +
+                  std::to_string(MaxSize) + " for " + std::string(family->name);
         return std::nullopt;
     }
     return family->draw(variant, size);
@@ -1033,6 +1035,11 @@ std::vector<std::string> Motifs::Families() {
 int Motifs::VariantCount(std::string_view family) {
     const Family* found = FindFamily(family);
     return found ? found->variants : 0;
+}
+
+int Motifs::SmallestSize(std::string_view family) {
+    const Family* found = FindFamily(family);
+    return found ? found->minSize : 0;
 }
 
 } // namespace levelkit

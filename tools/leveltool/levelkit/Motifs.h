@@ -17,18 +17,19 @@ namespace levelkit {
 
 class Motifs {
 public:
-    static constexpr int MinSize = 6;
+    static constexpr int MinSize = 6; // no family draws smaller
     static constexpr int MaxSize = 30;
 
     // True when the name has the form of a drawn motif (it may still be unknown or out of range).
     static bool IsMotifName(std::string_view name);
 
     // The picture, or none with `problem` set for an unknown family, a variant it does not have or a
-    // size outside MinSize..MaxSize.
+    // size outside the family's SmallestSize..MaxSize.
     static std::optional<Picture> Make(std::string_view name, std::string& problem);
 
     static std::vector<std::string> Families();
-    static int VariantCount(std::string_view family);
+    static int VariantCount(std::string_view family); // 0 for an unknown family
+    static int SmallestSize(std::string_view family); // the size at which its details still read
 };
 
 } // namespace levelkit

@@ -463,3 +463,31 @@ TEST_F(CameraTest, AnObstacleBringsTheCameraInFrontOfItWithinItsLimits) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped first level under the shipped script: four runs into the start platform's spikes, the
+// revive popup, a video revive at the start, then a jump that lands.
+TEST(RunningScene1, AScriptedRunDiesOnTheSpikesRevivesAndJumps) {
+    AppOptions options;
+    options.inputFile = std::string(TESSARY_TESTS_DIR) + "/fixtures/runner/jump_damage_revive.txt";
+    TestApp app(options);
+    std::vector<int> health;
+    auto token = MonkeyMove::OnHealthChange.Subscribe([&](int h) { health.push_back(h); });
+    ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
+    app.Step(800);
+    MonkeyMove::OnHealthChange.Unsubscribe(token);
+
+    EXPECT_EQ(health, (std::vector<int>{70, 40, 10, 0, 100}));
+    for (const char* line :
+         {"跳跃按钮事件已重新绑定: New_JumpBtn", "changeState0", "openVideo test/editor direct reward",
+          "OnJumpButtonClick: 跳跃按钮点击", "跳跃状态切换，播放JUMP动画", "落地检测成功，调用ResetJump()"})
+        EXPECT_TRUE(app.Log().Contains(line)) << line;
+    for (auto& e : app.Log().Entries())
+        EXPECT_EQ(e.level, LogLevel::Info) << e.line;
+    auto* player = app.Find("Player")->GetComponent<MonkeyMove>();
+    EXPECT_FALSE(app.Find("复活弹框")->FindChild("Popup")->ActiveSelf());
+    EXPECT_TRUE(player->isGrounded);
+}
+
+} // namespace

@@ -23,6 +23,7 @@
 #include "runner/items/PopUI.h"
 #include "runner/player/DatDictionary.h"
 #include "runner/player/FreezableMechanism.h"
+#include "runner/player/GameCanvas.h"
 #include "runner/player/MonkeyMove.h"
 #include "shell/RewardNode.h"
 
@@ -305,6 +306,18 @@ TEST_F(PlayerTest, TheRestartButtonReloadsTheLevel) {
     EXPECT_TRUE(Logged("原点复活"));
 }
 
+TEST_F(PlayerTest, ATutorialOpensOnlyWhenTheLevelHasOne) {
+    Load();
+    auto* canvas = app.Find("GameCanvas")->GetComponent<runner::GameCanvas>();
+    canvas->OpenTutorial();
+    EXPECT_TRUE(Logged("[GameCanvas] 未找到名为 xsjc 的对象或其没有子物体"));
+    SceneObject* holder = SceneObject::Create("xsjc");
+    SceneObject* guide = SceneObject::Create("Guide", holder);
+    guide->SetActive(false);
+    canvas->OpenTutorial();
+    EXPECT_TRUE(guide->ActiveSelf());
+}
+
 // Test doubles of the moving mechanisms the freeze slows.
 struct FakeTrap : Component, runner::FreezableMechanism {
     float magnification = 1;
@@ -465,6 +478,22 @@ TEST_F(CameraTest, AnObstacleBringsTheCameraInFrontOfItWithinItsLimits) {
 } // namespace
 
 namespace {
+
+TEST(JumpButtonTouches, AFingerDownOnTheButtonJumpsAndOneThatSlidesOffIsForgotten) {
+    TestApp app(AppOptions{.inputFile = TESSARY_TESTS_DIR "/fixtures/runner/jump_button_touch.txt"});
+    app.LoadScene("Arena", Arena(true));
+    auto* player = app.Find("Player")->GetComponent<MonkeyMove>();
+    app.Step(41);
+    EXPECT_TRUE(app.Log().Contains("触摸0按下跳跃按钮 at (930.0, 150.0)"));
+    EXPECT_TRUE(player->jump);
+    EXPECT_TRUE(player->activeTouches.contains(0));
+    app.Step(10);
+    EXPECT_TRUE(app.Log().Contains("触摸0释放跳跃按钮"));
+    app.Step(2);
+    EXPECT_TRUE(app.Log().Contains("触摸1按下跳跃按钮 at (900.0, 170.0)"));
+    EXPECT_FALSE(player->activeTouches.contains(1));
+    EXPECT_FALSE(app.Log().Contains("触摸1释放跳跃按钮")) << "it had slid off first";
+}
 
 // The shipped first level under the shipped script: four runs into the start platform's spikes, the
 // revive popup, a video revive at the start, then a jump that lands.

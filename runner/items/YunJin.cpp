@@ -22,7 +22,12 @@ void YunJin::Fields(engine::FieldTable& t) {
 }
 
 void YunJin::OnCreate() {
-    can = engine::World::Get().Find(GameCanvas::ObjectName);
+    // Objects later in the scene are not active yet while it is being created, so look at every one.
+    for (engine::SceneObject* o : engine::World::Get().AllObjects(true))
+        if (o->Name() == GameCanvas::ObjectName) {
+            can = o;
+            break;
+        }
     startPos = GetTransform()->Position();
     _startRotation = GetTransform()->Rotation();
     if (!cam)
@@ -53,12 +58,17 @@ engine::Task YunJin::RecordTarget() {
 void YunJin::OnUpdate() {
     if (!hasRecordedTarget)
         return;
+    if (!_player)
+        _player = engine::World::Get().FindWithTag("Player");
     progress += engine::Time::DeltaTime();
     float share = timer > 0 ? progress / timer : 1.f;
     float t = std::clamp(c.Evaluate(share), 0.f, 1.f);
     engine::Transform* own = GetTransform();
     own->SetPosition(startPos + (targetPos - startPos) * t);
-    if (engine::Camera* main = cam.Get())
+    // The flight keeps the player in view; it ends where the main camera looks from.
+    if (engine::SceneObject* player = _player.Get())
+        own->LookAt(player->GetTransform()->Position() + engine::Vec3(0, 1.5f, 0));
+    else if (engine::Camera* main = cam.Get())
         own->SetRotation(glm::slerp(_startRotation, main->GetTransform()->Rotation(), t));
     if (share < 1)
         return;

@@ -38,6 +38,7 @@ private:
     engine::Task RecordTarget();
 
     engine::Quat _startRotation{1, 0, 0, 0};
+    engine::Ref<engine::SceneObject> _player;
 };
 
 } // namespace runner

@@ -86,6 +86,8 @@ shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
 shot character-demo CharacterDemo 40
+shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
+shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

@@ -369,10 +369,12 @@ void MonkeyMove::SetFriction(float friction) {
     collider->material->staticFriction = friction;
 }
 
-bool MonkeyMove::IsGrounded() const {
-    if (isGrounded)
-        return true;
+bool MonkeyMove::GroundBelow() const {
     return engine::Physics::Raycast(GetTransform()->Position(), {0, -1, 0}, GroundRay).has_value();
+}
+
+bool MonkeyMove::IsGrounded() const {
+    return isGrounded || GroundBelow();
 }
 
 void MonkeyMove::Jump() {

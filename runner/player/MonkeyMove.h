@@ -182,6 +182,7 @@ private:
     void ShowLosePopup();
     bool JoystickIdle() const;
     bool IsJumpButtonHit(const engine::Vec2& screen) const;
+    bool GroundBelow() const; // the 0.6-unit ray straight down hits something
 
     engine::Ref<engine::Body> _body;
     engine::Ref<engine::Collider> _collider;

@@ -243,6 +243,11 @@ void MonkeyMove::OnUpdate() {
     _direction = ReadDirection();
 
     UpdateFlyClock();
+    if (_isJumpPressed) { // the hold mode; nothing presses it yet
+        _jumpTimeCount -= dt;
+        engine::Log::Info(engine::Format("Update: isJumpPressed={0}, JumpTimeCount={1:F2}", _isJumpPressed,
+                                         _jumpTimeCount));
+    }
     TrackJumpButtonTouches();
     if (keyboardControls && engine::Input::GetKeyDown(engine::Key::Space))
         OnJumpButtonClick();

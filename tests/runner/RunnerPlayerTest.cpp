@@ -14,6 +14,7 @@
 #include "engine/physics3d/Contact.h"
 #include "engine/platform/AndroidHost.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
@@ -24,6 +25,7 @@
 #include "runner/player/DatDictionary.h"
 #include "runner/player/FreezableMechanism.h"
 #include "runner/player/GameCanvas.h"
+#include "runner/player/Hazards.h"
 #include "runner/player/MonkeyMove.h"
 #include "shell/RewardNode.h"
 
@@ -316,6 +318,35 @@ TEST_F(PlayerTest, ATutorialOpensOnlyWhenTheLevelHasOne) {
     guide->SetActive(false);
     canvas->OpenTutorial();
     EXPECT_TRUE(guide->ActiveSelf());
+}
+
+TEST_F(PlayerTest, ShrinkingAndDeathWaterActOnThePlayerOnly) {
+    Load();
+    SceneObject* zone = app.Find("Water");
+    auto* zoom = zone->AddComponent<runner::ZoomPlayer>();
+    auto* playerCollider = app.Find("Player")->GetComponent<Collider>();
+    struct Case {
+        float zoomNum, speed, jumpHeight, offset, fieldOfView;
+    };
+    auto* camera = Camera::Main();
+    for (Case c : std::vector<Case>{{0.5f, 2.5f, 2, 0.8f, 25}, {2, 2.5f, 2, 0.8f, 25}, {1, 5, 4, 1.5f, 60}}) {
+        zoom->zoomNum = c.zoomNum;
+        ComponentEvents::TriggerEnter(zoom, playerCollider);
+        EXPECT_EQ(app.Find("Player")->GetTransform()->LocalScale(), Vec3(c.zoomNum)) << c.zoomNum;
+        EXPECT_EQ(player->speed, c.speed) << c.zoomNum;
+        EXPECT_EQ(player->jumpTargetHeight, c.jumpHeight) << c.zoomNum;
+        EXPECT_EQ(player->offset1, c.offset) << c.zoomNum;
+        EXPECT_EQ(camera->fieldOfView, c.fieldOfView) << c.zoomNum;
+    }
+
+    auto* death = zone->AddComponent<runner::DeathWater>();
+    death->endUi = Popup();
+    ComponentEvents::TriggerEnter(death, app.Find("Floor")->GetComponent<Collider>());
+    EXPECT_EQ(Time::TimeScale(), 1.f) << "only the player";
+    ComponentEvents::TriggerEnter(death, playerCollider);
+    EXPECT_EQ(Time::TimeScale(), 0.f);
+    EXPECT_TRUE(Popup()->ActiveSelf());
+    Time::SetTimeScale(1);
 }
 
 // Test doubles of the moving mechanisms the freeze slows.

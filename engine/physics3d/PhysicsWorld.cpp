@@ -395,6 +395,8 @@ struct PhysicsWorld::Impl {
                 pose = old->getWorldTransform();
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, part.shape.get());
             auto rigid = std::make_unique<btRigidBody>(info);
+            // No gyroscopic torque: game bodies spin as they are pushed, and a step is cheaper without it.
+            rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             rigid->setWorldTransform(pose);
             rigid->setInterpolationWorldTransform(pose);
             rigid->setLinearVelocity(v);

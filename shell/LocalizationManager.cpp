@@ -1,6 +1,7 @@
 #include "shell/LocalizationManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
 #include "shell/Constant.h"
@@ -41,6 +42,17 @@ LocalizationManager& LocalizationManager::GetInstance() {
     if (_instance)
         return *_instance;
     _instance.reset(new LocalizationManager());
+    // The manager lives as long as this run of the world: the world drops its hooks at teardown, and
+    // with this one the instance, so a new app reads its own store and resources again.
+    struct Forget {
+        const LocalizationManager* guarded;
+        ~Forget() {
+            if (_instance.get() == guarded)
+                _instance.reset();
+        }
+    };
+    auto forget = std::make_shared<Forget>(_instance.get());
+    engine::World::Get().AddHook(engine::FramePhase::EndOfFrame, [forget] {});
     if (!engine::Prefs::Has(LangKey)) {
         Constant* bridge = Constant::instance.Get();
         const bool overseas = bridge && bridge->getChannel() == "overseas";

@@ -21,7 +21,7 @@ public:
     static constexpr const char* english = "en";
     static constexpr const char* Resource = "My/lang";
 
-    static LocalizationManager& GetInstance(); // created on first use
+    static LocalizationManager& GetInstance(); // created on first use; forgotten when the world ends
     // Forgets the instance: the next GetInstance reads "My/lang" and "lang" again (a new app, tests).
     static void Reset();
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes screenshots of the puzzle's screens, the start-up menu (also with the host buttons of the channel
-# "hwedu" and its privacy window), and the interface demo under a virtual
-# display into DIR (default build/screenshots):
+# "hwedu" and its privacy window) and the interface and character demos under a virtual display into DIR
+# (default build/screenshots):
 #   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
 #
 # Every shot starts from a fresh data directory, with the location gate switched off and the start-up
@@ -80,6 +80,7 @@ shot loading-screen LoadingScreen 60
 shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
+shot character-demo CharacterDemo 40
 shot menu-hwedu     Menu          360    -                            launched "$hwedu"
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 

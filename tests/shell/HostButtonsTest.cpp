@@ -272,11 +272,11 @@ TEST(ConnectivityPanel, TheHostsMessageShowsOrHidesThePanelAndItSurvivesSceneLoa
       {"name": "Second", "components": [{"type": "Demo"}]})"));
     SceneObject* net = app.Find("Net");
     ASSERT_EQ(shell::Demo::instance.Get(), net->GetComponent<shell::Demo>());
-    for (auto [arg, online] : {std::pair{MessageArg(0), false},
-                               {MessageArg(1), true},
-                               {MessageArg(std::string("false")), false}}) {
-        ASSERT_TRUE(net->SendMessage("MyListener", arg));
-        EXPECT_EQ(net->FindChild("Offline")->ActiveSelf(), !online);
+    // The host sends its messages as text, delivered at the next frame.
+    for (auto [arg, online] : {std::pair{"false", false}, {"true", true}, {"0", false}, {"1", true}}) {
+        Platform::SendHostMessage("Net", "MyListener", arg);
+        app.Step();
+        EXPECT_EQ(net->FindChild("Offline")->ActiveSelf(), !online) << arg;
         EXPECT_TRUE(app.Log().Contains(online ? "Internet is Available" : "Internet is not Available"));
     }
     app.LoadScene("Other", SceneOf(R"({"name": "Empty"})"));

@@ -12,11 +12,13 @@ done
 # Headers anywhere outside the back-ends, and any source of a Part.
 while IFS= read -r file; do
     case "$file" in
-    "$root"/engine/backend/*) continue ;;
+    */engine/backend/*) continue ;;
     esac
     if grep -nE "$pattern" "$file"; then
         echo "layering: $file includes a library header; keep it in an engine .cpp file" >&2
         status=1
     fi
+# The Parts' folders are matched below the root, so a checkout that itself sits in a folder named like
+# one of them (e.g. .../shell/engine) is not taken for a Part.
 done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path "$root/shell/*" -o -path "$root/location/*" -o -path "$root/puzzle/*" -o -path "$root/runner/*" \) -name '*.cpp' \) -type f)
 exit $status

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace engine::physics3d {
@@ -108,6 +109,7 @@ struct Node final : Transform::Watcher {
 struct PairRecord {
     ObjectId a, b; // colliders, a on the lower slot
     bool trigger = false;
+    bool seen = false; // recorded again in the step being compared
     int pointCount = 0;
     std::array<ContactPoint, MaxPointsPerPair> points{}; // normals from b towards a
     Vec3 relativeVelocity{0, 0, 0};                      // a's minus b's
@@ -395,6 +397,8 @@ struct PhysicsWorld::Impl {
                 pose = old->getWorldTransform();
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, part.shape.get());
             auto rigid = std::make_unique<btRigidBody>(info);
+            // No gyroscopic torque: game bodies spin as they are pushed, and a step is cheaper without it.
+            rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             rigid->setWorldTransform(pose);
             rigid->setInterpolationWorldTransform(pose);
             rigid->setLinearVelocity(v);
@@ -812,11 +816,17 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
-        for (const PairRecord& pair : scratch)
-            events.push_back(
-                {currentIndex.count(Key(pair.a, pair.b)) ? EventKind::Stay : EventKind::Begin, pair});
+        // A pair seen again stays; one seen first begins; one not seen any more ends.
+        for (PairRecord& pair : current)
+            pair.seen = false;
+        for (const PairRecord& pair : scratch) {
+            auto it = currentIndex.find(Key(pair.a, pair.b));
+            if (it != currentIndex.end())
+                current[it->second].seen = true;
+            events.push_back({it != currentIndex.end() ? EventKind::Stay : EventKind::Begin, pair});
+        }
         for (const PairRecord& pair : current)
-            if (!scratchIndex.count(Key(pair.a, pair.b)))
+            if (!pair.seen)
                 events.push_back({EventKind::End, pair});
         std::swap(current, scratch);
         std::swap(currentIndex, scratchIndex);
@@ -917,6 +927,26 @@ struct PhysicsWorld::Impl {
     }
 
     // The components that hear about one collider's contacts: its object's, then its body's object's.
+    // The engine's own components that never answer a contact: a side made only of them is skipped
+    // before a contact record is built (most of a busy level: ground, walls, props).
+    static bool Quiet(const Component& c) {
+        static const std::type_info* const quiet[] = {&typeid(Transform),       &typeid(Body),
+                                                      &typeid(BoxCollider),     &typeid(SphereCollider),
+                                                      &typeid(CapsuleCollider), &typeid(CylinderCollider),
+                                                      &typeid(MeshCollider),    &typeid(MeshView)};
+        const std::type_info& type = typeid(c);
+        for (const std::type_info* q : quiet)
+            if (type == *q)
+                return true;
+        return false;
+    }
+
+    static bool AnyListener(Collider* c) {
+        bool any = false;
+        ForEachReceiver(c, [&](Component* component) { any = any || !Quiet(*component); });
+        return any;
+    }
+
     template <class F> static void ForEachReceiver(Collider* c, F&& call) {
         SceneObject* objects[2] = {c->Owner(), nullptr};
         if (Body* b = c->_node ? c->_node->body : nullptr; b && b->Owner() != c->Owner())
@@ -942,7 +972,7 @@ struct PhysicsWorld::Impl {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
             if (self->Id() == leaving || !Receives(self) ||
-                (event.kind != EventKind::End && !Receives(other)))
+                (event.kind != EventKind::End && !Receives(other)) || !AnyListener(self))
                 continue;
             if (event.pair.trigger) {
                 static constexpr void (*calls[])(Component*, Component*) = {&ComponentEvents::TriggerEnter,

@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/Resources.h"
+#include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics3d/Body.h"
 #include "engine/physics3d/Collider.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "runner/items/HealthAndStaminaUI.h"
 #include "runner/items/MoveCamera.h"
+#include "runner/items/Pop.h"
 #include "runner/items/PopUI.h"
 #include "runner/player/DatDictionary.h"
 #include "runner/player/FreezableMechanism.h"
@@ -347,6 +350,32 @@ TEST_F(PlayerTest, ShrinkingAndDeathWaterActOnThePlayerOnly) {
     EXPECT_EQ(Time::TimeScale(), 0.f);
     EXPECT_TRUE(Popup()->ActiveSelf());
     Time::SetTimeScale(1);
+}
+
+TEST_F(PlayerTest, ALevelItemGivesItsEffectToThePlayerWhoeverTouchesIt) {
+    Load();
+    struct Case {
+        const char* record;
+        const char* display;
+    };
+    for (Case c : std::vector<Case>{{"Items/Health", "HealthPickup"}, {"Items/Fly", "FlyPickup"}}) {
+        SceneObject* item = SceneObject::Create("Item");
+        item->SetActive(false);
+        auto* pop = item->AddComponent<runner::Pop>();
+        pop->datDictionary = runner::DatDictionary::LoadResource(c.record);
+        pop->objs = {Resources::Load<Template>("Prefabs/Runner/HealthPickup"),
+                     Resources::Load<Template>("Prefabs/Runner/StaminaPickup"),
+                     Resources::Load<Template>("Prefabs/Runner/FlyPickup"),
+                     Resources::Load<Template>("Prefabs/Runner/TimeFreezePickup")};
+        item->SetActive(true); // created with its record: shows the display of its kind
+        EXPECT_NE(item->FindChild(c.display), nullptr) << c.record;
+        player->currentHealth = 50;
+        ComponentEvents::TriggerEnter(pop, app.Find("Floor")->GetComponent<Collider>());
+        app.Step();
+        EXPECT_EQ(app.Find("Item"), nullptr) << "taken";
+    }
+    EXPECT_EQ(player->currentHealth, 50) << "the fly item heals nothing";
+    EXPECT_GT(player->flyTime, 0);
 }
 
 // Test doubles of the moving mechanisms the freeze slows.

@@ -557,8 +557,29 @@ void MonkeyMove::MoveOnGround() {
     }
     isMove = true;
     TurnTo(_direction);
-    t->Translate(t->Forward() * (speed * engine::Time::DeltaTime()), engine::Space::World);
+    engine::Vec3 forward = t->Forward();
+    t->Translate(forward * ClearStep(forward, speed * engine::Time::DeltaTime()), engine::Space::World);
     RecordHeight(currentPlayerY);
+}
+
+// The walk is a direct displacement; stopping it at a wall keeps the body from being pushed into the
+// wall, where the solver would hold it and eat the next jump.
+float MonkeyMove::ClearStep(const engine::Vec3& direction, float step) const {
+    constexpr float Skin = 0.0f; // the body still touches what it walks into (hazards act on contact)
+    auto* capsule = dynamic_cast<engine::CapsuleCollider*>(_collider.Get());
+    if (!capsule)
+        return step;
+    engine::Transform* t = GetTransform();
+    engine::Vec3 scale = t->LossyScale();
+    float radius = capsule->radius * std::max(scale.x, scale.z) * 0.9f;
+    engine::Vec3 origin = t->TransformPoint(capsule->center);
+    for (const engine::RaycastHit& hit :
+         engine::Physics::SphereCastAll(origin, radius, direction, step + Skin)) {
+        if (!hit.collider || hit.collider->Owner()->GetTransform()->IsChildOf(t))
+            continue;
+        return std::max(0.f, hit.distance - Skin);
+    }
+    return step;
 }
 
 void MonkeyMove::ResetJump() {

@@ -182,7 +182,9 @@ private:
     void ShowLosePopup();
     bool JoystickIdle() const;
     bool IsJumpButtonHit(const engine::Vec2& screen) const;
-    bool GroundBelow() const; // the 0.6-unit ray straight down hits something
+    bool GroundBelow() const;
+    float ClearStep(const engine::Vec3& direction, float step)
+        const; // the walk, cut short at a wall // the 0.6-unit ray straight down hits something
 
     engine::Ref<engine::Body> _body;
     engine::Ref<engine::Collider> _collider;

@@ -579,4 +579,30 @@ TEST(RunningScene1, AScriptedRunDiesOnTheSpikesRevivesAndJumps) {
     EXPECT_TRUE(player->isGrounded);
 }
 
+// The level can be crossed with the keyboard alone: forward, a jump every two thirds of a second, and a
+// step to the right past the spikes; steps, both ponds, the towers and the lava lie between start and end.
+TEST(RunningScene1, CanBeCrossedWithTheKeyboard) {
+    TestApp app;
+    ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
+    app.Step(200);
+    SceneObject* player = app.Find("Player");
+    Input::PressKey(Key::W);
+    bool aside = false;
+    for (int f = 0; f < 1300; ++f) {
+        Vec3 p = player->GetTransform()->Position();
+        bool spikesAhead = (p.z > 2 && p.z < 7.5f) || (p.z > 34 && p.z < 39.5f);
+        if (spikesAhead && p.x < 3 && !aside)
+            Input::PressKey(Key::D);
+        else if (!(spikesAhead && p.x < 3) && aside)
+            Input::ReleaseKey(Key::D);
+        aside = spikesAhead && p.x < 3;
+        if (f % 40 == 0)
+            app.Key(Key::Space);
+        app.Step();
+    }
+    Input::Reset();
+    EXPECT_GT(player->GetTransform()->Position().z, 88.f) << "at the flag";
+    EXPECT_GT(player->GetComponent<MonkeyMove>()->currentHealth, 0);
+}
+
 } // namespace

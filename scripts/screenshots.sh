@@ -90,6 +90,7 @@ shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
 shot character-demo CharacterDemo 40
+shot mechanism-gallery MechanismGallery 150
 shot menu-hwedu     Menu          360    -                            launched "$hwedu"
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt

@@ -53,7 +53,7 @@ struct RacerTest : ::testing::Test {
 
 TEST_F(RacerTest, RacersRunFromTheStartMarkerToTheEndMarker) {
     Load(
-        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Runner/Racers/Racer",
+        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Prefabs/Runner/Racer",
              "aiMode": "GoToEnd", "initialAICount": 3}]})");
     std::vector<std::string> arrived;
     tokens.push_back(
@@ -75,7 +75,7 @@ TEST_F(RacerTest, RacersRunFromTheStartMarkerToTheEndMarker) {
 
 TEST_F(RacerTest, ManagerPlacesCountsAndRemovesRacers) {
     Load(
-        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Runner/Racers/Racer",
+        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Prefabs/Runner/Racer",
              "autoSpawnOnStart": false}]})");
     Manager()->AddAI();
     EXPECT_TRUE(app.Log().Contains("AICharacterManager: 未初始化"));
@@ -117,7 +117,7 @@ TEST_F(RacerTest, FollowersRunFasterFarBehindAndStandWhenClose) {
     };
     for (Case c : {Case{15, 7.5f}, Case{5, 5}, Case{1, 0}}) {
         SCOPED_TRACE(c.distance);
-        Load(R"({"name": "Racer", "template": "Runner/Racers/Racer", "transform": {"position": [)" +
+        Load(R"({"name": "Racer", "template": "Prefabs/Runner/Racer", "transform": {"position": [)" +
              std::to_string(40 - c.distance) +
              R"(, 0.55, 0]}, "components": [{"type": "AIFollower", "aiMode": "FollowPlayer"}]})");
         // The template's mode is overridden by the scene's own settings.
@@ -138,7 +138,7 @@ TEST_F(RacerTest, FollowersRunFasterFarBehindAndStandWhenClose) {
 
 TEST_F(RacerTest, StuckRacerFreesItselfAndAMissingPlayerEndsIt) {
     Load(
-        R"({"name": "Racer", "template": "Runner/Racers/Racer", "transform": {"position": [40, 0.55, -5]}},
+        R"({"name": "Racer", "template": "Prefabs/Runner/Racer", "transform": {"position": [40, 0.55, -5]}},
   {"name": "Wall", "transform": {"position": [40, 1, -3.5], "scale": [6, 2, 1]}, "components": [{"type": "BoxCollider"}]})");
     AIFollower* ai = app.Find("Racer")->GetComponent<AIFollower>();
     ai->aiMode = AIFollower::AIMode::FollowPlayer;
@@ -149,7 +149,7 @@ TEST_F(RacerTest, StuckRacerFreesItselfAndAMissingPlayerEndsIt) {
     EXPECT_GT(glm::length(Flat(v)), 1) << "a sideways push";
     EXPECT_TRUE(ai->isJumping);
 
-    Load(R"({"name": "Racer", "template": "Runner/Racers/Racer"})", false);
+    Load(R"({"name": "Racer", "template": "Prefabs/Runner/Racer"})", false);
     app.StepSeconds(9.5);
     EXPECT_NE(app.Find("Racer"), nullptr);
     app.StepSeconds(1);
@@ -158,7 +158,7 @@ TEST_F(RacerTest, StuckRacerFreesItselfAndAMissingPlayerEndsIt) {
 }
 
 TEST_F(RacerTest, SpawnerPlacesRacersBehindThePlayerAndRespawnsAfterTheirLifetime) {
-    Load(R"({"name": "Spawner", "components": [{"type": "AISpawner", "aiTemplate": "Runner/Racers/Racer",
+    Load(R"({"name": "Spawner", "components": [{"type": "AISpawner", "aiTemplate": "Prefabs/Runner/Racer",
              "aiLifetime": 2, "debugMode": true}]})");
     struct Spawn {
         double time;
@@ -189,7 +189,7 @@ TEST_F(RacerTest, SpawnerPlacesRacersBehindThePlayerAndRespawnsAfterTheirLifetim
 
 TEST_F(RacerTest, TuningPanelShowsCountsAndLogsToggles) {
     Load(
-        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Runner/Racers/Racer"}]},
+        R"({"name": "Manager", "components": [{"type": "AICharacterManager", "aiTemplate": "Prefabs/Runner/Racer"}]},
   {"name": "Panel", "rect": {}, "components": [{"type": "Canvas"},
      {"type": "AIUIController", "aiCountText": "Panel/Count", "addButton": "Panel/Add", "followToggle": "Panel/Follow"}],
    "children": [{"name": "Count", "rect": {}, "components": [{"type": "TextLabel"}]},

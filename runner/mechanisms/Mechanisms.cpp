@@ -127,7 +127,6 @@ void JiGuan_Qiu::OnStart() {
         body->isKinematic = false;
     }
     nextMoveTime = static_cast<float>(engine::Time::Elapsed()) + engine::Random::Range(1.f, 5.f);
-    _started = true;
 }
 
 void JiGuan_Qiu::OnUpdate() {

@@ -89,7 +89,6 @@ protected:
 
 private:
     engine::SceneObject* Ball() const;
-    bool _started = false;
 };
 
 class JiGuan_XuanZhuan : public JiGuan {

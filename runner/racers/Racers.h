@@ -29,7 +29,7 @@ class TextLabel;
 
 namespace runner {
 
-// Waits for the object tagged "Player": at once, then every 0.2 s, at most 50 tries.
+// The active object tagged "Player", or nullptr (callers retry every 0.2 s, at most 50 times).
 engine::SceneObject* FindPlayer();
 
 class AIFollower : public engine::Component {

@@ -4,6 +4,7 @@
 // These open a real window, so they need a display: run them under a virtual one, e.g.
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/tessary_bench --benchmark_filter=Render
 // Without a display they are skipped with a message.
+#include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -93,6 +94,7 @@ struct Window {
         o.dataDir = dir.string();
         o.screenshot = (dir / "unused.png").string(); // a full-size window without vsync
         app = std::make_unique<App>(o);
+        AddGameSubsystems(*app);
         if (!app->Init(error)) {
             error = "the window does not open: " + error;
             return;

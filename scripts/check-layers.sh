@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a header of engine/core, engine/tasks, engine/data or of a Part includes a library that only
-# the engine's .cpp files and back-ends may see.
+# The layers, checked on every build:
+#  1. a header of the engine or of a subsystem, or any source of a subsystem, never includes a library
+#     header that only the engine's .cpp files and back-ends may see;
+#  2. each folder includes only the layers it is built on (engine <- shell, location, puzzle, runner).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 pattern='#\s*include\s*[<"](SDL|SDL2/|GL/|epoxy/|bullet/|btBullet|Bullet|LinearMath/|curl/|sqlite3|pcre2|httplib)'
@@ -19,4 +21,27 @@ while IFS= read -r file; do
         status=1
     fi
 done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' -o -path '*/runner/*' \) -name '*.cpp' \) -type f)
+
+# folder: the project folders its files may include from (besides its own)
+allowed() {
+    case "$1" in
+    engine) echo "engine" ;;
+    shell) echo "engine shell" ;;
+    location) echo "engine location" ;;
+    puzzle) echo "engine shell puzzle" ;;
+    runner) echo "engine shell runner" ;;
+    esac
+}
+for layer in engine shell location puzzle runner; do
+    [ -d "$root/$layer" ] || continue
+    ok=$(allowed "$layer")
+    while IFS= read -r hit; do
+        target=$(sed -E 's/.*#\s*include\s*"([^/"]+)\/.*/\1/' <<<"${hit#*:*:}")
+        if ! grep -qw -- "$target" <<<"$ok"; then
+            echo "layering: ${hit%%:*} includes from $target/; $layer/ is built on $ok only" >&2
+            status=1
+        fi
+    done < <(grep -rnE '#\s*include\s*"(engine|shell|location|puzzle|runner|app|tools|tests)/' "$root/$layer" \
+        --include='*.h' --include='*.cpp' || true)
+done
 exit $status

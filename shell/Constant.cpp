@@ -1,6 +1,5 @@
 #include "shell/Constant.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -56,8 +55,7 @@ void Constant::Fields(engine::FieldTable& t) {
 
 void Constant::OnCreate() {
     Log::Info("Constant Start");
-    if (!instance)
-        instance = this;
+    instance.Claim(this);
     // The desktop host simulator has to be in place before the test flag is judged below.
     HostSimulator::InstallIfWanted();
     if (engine::Platform::IsAndroid() && isTest) {
@@ -281,7 +279,4 @@ void Constant::wuchu() {
     if (OnAndroid())
         CallHost("wuchu", {}, HostReturn::Void);
 }
-
-ENGINE_COMPONENT(Constant)
-
 } // namespace shell

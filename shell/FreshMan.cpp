@@ -1,6 +1,5 @@
 #include "shell/FreshMan.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
@@ -24,7 +23,4 @@ void FreshMan::OnEnable() {
 void FreshMan::OnReturnClick() {
     engine::World::Get().RequestSceneLoad(1);
 }
-
-ENGINE_COMPONENT(FreshMan)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/Health.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -62,7 +61,4 @@ void Health::SetHealthText(const std::string& textName, const std::string& conte
     }
     label->SetText(content);
 }
-
-ENGINE_COMPONENT(Health)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/LoadToStart.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 
@@ -15,7 +14,4 @@ void LoadToStart::OnCreate() {
     engine::Prefs::SetInt("FirstPlay", 1);
     engine::World::Get().RequestSceneLoad("Splash");
 }
-
-ENGINE_COMPONENT(LoadToStart)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/SceneLink.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -40,7 +39,4 @@ void SceneLink::OnCreate() {
 void SceneLink::Open() {
     engine::World::Get().RequestSceneLoad(sceneName);
 }
-
-ENGINE_COMPONENT(SceneLink)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/Splash.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Texture.h"
@@ -23,7 +22,4 @@ engine::Task Splash::Route() {
     co_await engine::Delay(RouteAfterSeconds);
     engine::World::Get().RequestSceneLoad(TargetScenePosition);
 }
-
-ENGINE_COMPONENT(Splash)
-
 } // namespace shell

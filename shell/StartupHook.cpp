@@ -21,11 +21,6 @@ std::optional<std::string> StartScene() {
     return engine::SceneCatalog::NameAt(0);
 }
 
-[[maybe_unused]] const bool g_hookAdded = [] {
-    engine::World::AddStartupHook([] { StartupHook::Run(); });
-    return true;
-}();
-
 } // namespace
 
 void StartupHook::Run() {

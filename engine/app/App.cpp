@@ -1,8 +1,10 @@
 #include "engine/app/App.h"
 
+#include "engine/app/EngineTypes.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/Device.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -17,7 +19,9 @@
 #include "engine/net/WebRequest.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 #include <chrono>
@@ -60,121 +64,246 @@ std::string App::DefaultDataDir() {
 
 App::App(AppOptions options) : _options(std::move(options)) {
     g_current = this;
+    BuildModules();
 }
 
 App::~App() {
-    // Reverse order of set-up.
-    World::Get().Clear();
-    Physics2D::ResetPointer();
-    SortingLayers::Reset();
-    AudioBackend::Install(nullptr);
-    Device::SetVibrationHandler(nullptr);
-    net::Shutdown();
-    Input::Reset();
-    Time::Reset();
-    Prefs::SetCurrent(nullptr);
-    _prefs.reset();
-    _backend.reset();
-    Platform::UseDesktop();
-    Application::ClearQuit();
-    SceneCatalog::Reset();
-    Resources::SetRoots({});
-    Settings::ResetCurrent();
-    for (auto& sink : _sinks)
-        Log::RemoveSink(sink);
+    for (int id : _hookIds)
+        World::Get().RemoveHook(id);
+    for (auto it = _modules.rbegin(); it != _modules.rend(); ++it)
+        if (it->shutdown)
+            it->shutdown();
     if (g_current == this)
         g_current = nullptr;
 }
 
+std::vector<std::string> App::ModuleNames() const {
+    std::vector<std::string> names;
+    for (auto& m : _modules)
+        names.push_back(m.name);
+    return names;
+}
+
 bool App::Init(std::string& error) {
-    // Log sinks first, so everything after can report.
-    if (!_options.quietConsole) {
-        auto console = std::make_shared<ConsoleLogSink>();
-        Log::AddSink(console);
-        _sinks.push_back(console);
-    }
-    if (!_options.logFile.empty() && _options.logFile != "-") {
-        auto file = std::make_shared<FileLogSink>(_options.logFile);
-        if (!file->IsOpen()) {
-            error = "The log file " + _options.logFile + " cannot be opened for writing.";
+    for (auto& m : _modules)
+        if (m.init && !m.init(error))
             return false;
-        }
-        Log::AddSink(file);
-        _sinks.push_back(file);
-    }
-    if (!_options.until.empty()) {
-        auto until = std::make_shared<CallbackLogSink>([this](LogLevel, std::string_view line) {
-            if (line.find(_options.until) != std::string_view::npos)
-                _untilSeen = true;
-        });
-        Log::AddSink(until);
-        _sinks.push_back(until);
-    }
-
-    // Settings: a broken file stops the run.
-    std::string settingsFile = Settings::ResolveFile(
-        _options.settingsFile.empty() ? std::nullopt : std::optional<std::string>(_options.settingsFile));
-    if (!settingsFile.empty() && !Settings::Current().LoadFile(settingsFile, error))
-        return false;
-    net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
-
-    // Writable directory and the store.
-    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-        error = "The data directory " + dataDir + " cannot be created: " + ec.message();
-        return false;
-    }
-    Platform::SetWritableDirectory(dataDir);
-    _prefs = std::make_unique<PrefsStore>(std::filesystem::path(dataDir) / "prefs.sqlite3");
-    Prefs::SetCurrent(_prefs.get());
-
-    // Resources and scenes.
-    std::string assets = _options.assetsDir.empty() ? std::string(TESSARY_ASSETS_DIR) : _options.assetsDir;
-    std::string generated =
-        _options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir;
-    Resources::SetRoots(
-        {std::filesystem::path(assets) / "resources", std::filesystem::path(generated) / "resources"});
-    SceneCatalog::LoadList(std::filesystem::path(assets) / "scenes");
-
-    if (_options.seed)
-        Random::Seed(*_options.seed);
-    Screen::SetSize(_options.width, _options.height);
-    Time::Reset();
-
-    if (!_options.inputFile.empty()) {
-        _script = std::make_unique<InputScript>();
-        if (!_script->LoadFile(_options.inputFile, error))
-            return false;
-    }
-
-    // The back-end.
-    if (_options.headless) {
-        _backend = std::make_unique<HeadlessBackend>(_options.dt, _script.get());
-    } else {
-        if (!DesktopFactory()) {
-            error = "This build has no window support; run with --headless.";
-            return false;
-        }
-        _backend = DesktopFactory()(_options);
-        if (!_backend) {
-            error = "The window back-end could not be created; run with --headless.";
-            return false;
-        }
-    }
-    if (!_backend->Init(error))
-        return false;
-
+    // Hooks last: no frame runs before every module is in place.
     World& world = World::Get();
-    world.AddHook(FramePhase::Input, [] { Platform::DeliverHostMessages(); });
-    world.AddHook(FramePhase::Input, [] { net::Poll(); });
-    EventSystem::Install(); // interface input first: it decides which presses the world gets
-    world.AddHook(FramePhase::Input, [] { Physics2D::DispatchPointer(); });
-    world.AddHook(FramePhase::Draw, [this] { _backend->Draw(); });
+    for (auto& m : _modules)
+        for (auto& [stage, hook] : m.hooks)
+            _hookIds.push_back(world.AddHook(stage, hook));
+    for (auto& hook : _startupHooks)
+        world.AddStartupHook(hook);
     _wallStart = WallSeconds();
     _initialised = true;
     return true;
+}
+
+void App::BuildModules() {
+    // Log sinks first, so everything after can report.
+    _modules.push_back(
+        {"log",
+         [this](std::string& error) {
+             if (!_options.quietConsole) {
+                 auto console = std::make_shared<ConsoleLogSink>();
+                 Log::AddSink(console);
+                 _sinks.push_back(console);
+             }
+             if (!_options.logFile.empty() && _options.logFile != "-") {
+                 auto file = std::make_shared<FileLogSink>(_options.logFile);
+                 if (!file->IsOpen()) {
+                     error = "The log file " + _options.logFile + " cannot be opened for writing.";
+                     return false;
+                 }
+                 Log::AddSink(file);
+                 _sinks.push_back(file);
+             }
+             if (!_options.until.empty()) {
+                 auto until = std::make_shared<CallbackLogSink>([this](LogLevel, std::string_view line) {
+                     if (line.find(_options.until) != std::string_view::npos)
+                         _untilSeen = true;
+                 });
+                 Log::AddSink(until);
+                 _sinks.push_back(until);
+             }
+             return true;
+         },
+         [this] {
+             for (auto& sink : _sinks)
+                 Log::RemoveSink(sink);
+             _sinks.clear();
+         },
+         {}});
+
+    // Component types: the engine's, then each subsystem's. A name clash stops the run.
+    _modules.push_back({"types",
+                        [this](std::string& error) {
+                            ComponentRegistry& types = ComponentRegistry::Get();
+                            types.Clear();
+                            RegisterTypes(types);
+                            for (auto registrar : _typeRegistrars)
+                                registrar(types);
+                            if (types.Error().empty())
+                                return true;
+                            error = types.Error();
+                            Log::Error(error);
+                            return false;
+                        },
+                        [] { ComponentRegistry::Get().Clear(); },
+                        {}});
+
+    // Settings: a broken file stops the run.
+    _modules.push_back({"settings",
+                        [this](std::string& error) {
+                            std::string settingsFile = Settings::ResolveFile(
+                                _options.settingsFile.empty()
+                                    ? std::nullopt
+                                    : std::optional<std::string>(_options.settingsFile));
+                            return settingsFile.empty() || Settings::Current().LoadFile(settingsFile, error);
+                        },
+                        [] { Settings::ResetCurrent(); },
+                        {}});
+
+    // Writable directory and the store.
+    _modules.push_back(
+        {"store",
+         [this](std::string& error) {
+             std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+             std::error_code ec;
+             std::filesystem::create_directories(dataDir, ec);
+             if (ec) {
+                 error = "The data directory " + dataDir + " cannot be created: " + ec.message();
+                 return false;
+             }
+             Platform::SetWritableDirectory(dataDir);
+             _prefs = std::make_unique<PrefsStore>(std::filesystem::path(dataDir) / "prefs.sqlite3");
+             Prefs::SetCurrent(_prefs.get());
+             return true;
+         },
+         [this] {
+             Prefs::SetCurrent(nullptr);
+             _prefs.reset();
+         },
+         {}});
+
+    // Resources and scenes.
+    _modules.push_back({"resources",
+                        [this](std::string&) {
+                            std::string assets = _options.assetsDir.empty() ? std::string(TESSARY_ASSETS_DIR)
+                                                                            : _options.assetsDir;
+                            std::string generated = _options.generatedDir.empty()
+                                                        ? std::string(TESSARY_GENERATED_DIR)
+                                                        : _options.generatedDir;
+                            Resources::SetRoots({std::filesystem::path(assets) / "resources",
+                                                 std::filesystem::path(generated) / "resources"});
+                            SceneCatalog::LoadList(std::filesystem::path(assets) / "scenes");
+                            return true;
+                        },
+                        [] {
+                            SceneCatalog::Reset();
+                            Resources::SetRoots({});
+                        },
+                        {}});
+
+    // Platform: the random source, the screen and the host's callback messages.
+    _modules.push_back({"platform",
+                        [this](std::string&) {
+                            if (_options.seed)
+                                Random::Seed(*_options.seed);
+                            Screen::SetSize(_options.width, _options.height);
+                            return true;
+                        },
+                        [] {
+                            Platform::UseDesktop();
+                            Application::ClearQuit();
+                        },
+                        {{FrameStage::HostMessages, [] { Platform::DeliverHostMessages(); }}}});
+
+    _modules.push_back({"time",
+                        [](std::string&) {
+                            Time::Reset();
+                            return true;
+                        },
+                        [] { Time::Reset(); },
+                        {{FrameStage::Time, [this] { AdvanceTime(); }}}});
+
+    // Input: the input script, and world points in it through the main camera ("tapw").
+    _modules.push_back({"input",
+                        [this](std::string& error) {
+                            InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
+                                Camera* cam = Camera::Main();
+                                if (!cam)
+                                    return std::nullopt;
+                                Vec3 s = cam->WorldToScreenPoint(world);
+                                return Vec2(s.x, s.y);
+                            };
+                            if (_options.inputFile.empty())
+                                return true;
+                            _script = std::make_unique<InputScript>();
+                            return _script->LoadFile(_options.inputFile, error);
+                        },
+                        [] { Input::Reset(); },
+                        {}});
+
+    _modules.push_back({"web requests",
+                        [](std::string&) {
+                            net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
+                            return true;
+                        },
+                        [] { net::Shutdown(); },
+                        {{FrameStage::WebRequests, [] { net::Poll(); }}}});
+
+    // Sound: the back-end installs its player; what is left of it goes after the back-end.
+    _modules.push_back({"sound",
+                        {},
+                        [] {
+                            AudioBackend::Install(nullptr);
+                            Device::SetVibrationHandler(nullptr);
+                        },
+                        {}});
+
+    _modules.push_back(
+        {"back-end",
+         [this](std::string& error) {
+             if (_options.headless) {
+                 _backend = std::make_unique<HeadlessBackend>(_options.dt, _script.get());
+             } else {
+                 if (!DesktopFactory()) {
+                     error = "This build has no window support; run with --headless.";
+                     return false;
+                 }
+                 _backend = DesktopFactory()(_options);
+                 if (!_backend) {
+                     error = "The window back-end could not be created; run with --headless.";
+                     return false;
+                 }
+             }
+             return _backend->Init(error);
+         },
+         [this] { _backend.reset(); },
+         {{FrameStage::Input, [this] { PollInput(); }}, {FrameStage::Draw, [this] { _backend->Draw(); }}}});
+
+    // The interface takes its presses before the world sees them, and lays itself out before drawing.
+    _modules.push_back({"interface",
+                        [](std::string&) {
+                            EventSystem::Install();
+                            return true;
+                        },
+                        [] {
+                            EventSystem::Reset();
+                            SortingLayers::Reset();
+                        },
+                        {{FrameStage::InterfacePointer, [] { EventSystem::ProcessFrame(); }},
+                         {FrameStage::Layout, [] { Canvas::ForceUpdateCanvases(); }}}});
+
+    _modules.push_back({"2D physics",
+                        {},
+                        [] { Physics2D::ResetPointer(); },
+                        {{FrameStage::WorldPointer, [] { Physics2D::DispatchPointer(); }}}});
+
+    // The world last: its objects go first at teardown, while everything they use still exists.
+    _modules.push_back({"world", {}, [] { World::Get().Clear(); }, {}});
 }
 
 bool App::Start(std::string& error) {
@@ -200,13 +329,19 @@ std::int64_t App::Frame() const {
 }
 
 void App::Step(const std::function<void()>& injectInput) {
-    // Input.
+    _injectInput = &injectInput;
+    World::Get().RunFrame(); // every stage, from input to drawing and the scene load
+    _injectInput = nullptr;
+}
+
+void App::PollInput() {
     Input::BeginFrame();
     _backend->PollInput();
-    if (injectInput)
-        injectInput();
+    if (_injectInput && *_injectInput)
+        (*_injectInput)();
+}
 
-    // Time.
+void App::AdvanceTime() {
     auto& t = Time::Mutable();
     double seconds = _backend->FrameSeconds();
     if (_options.headless && _options.realtime) {
@@ -222,8 +357,6 @@ void App::Step(const std::function<void()>& injectInput) {
     t.unscaledElapsed += seconds;
     t.elapsed += seconds * t.timeScale;
     t.realtime = (_options.realtime || !_options.headless) ? WallSeconds() - _wallStart : t.unscaledElapsed;
-
-    World::Get().RunFrame(t.deltaTime); // drawing happens inside, in the Draw phase
 }
 
 bool App::ShouldStop() const {

@@ -1,6 +1,5 @@
 #include "engine/core/Transform.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -10,9 +9,6 @@
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(Transform)
-
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {

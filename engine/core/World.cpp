@@ -10,13 +10,6 @@
 
 namespace engine {
 
-namespace {
-std::vector<std::function<void()>>& StartupHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-} // namespace
-
 World& World::Get() {
     static World world;
     return world;
@@ -30,7 +23,7 @@ World::World() : _persistentScene(std::make_unique<Scene>()) {
 World::~World() = default;
 
 void World::AddStartupHook(std::function<void()> hook) {
-    StartupHooks().push_back(std::move(hook));
+    _startupHooks.push_back(std::move(hook));
 }
 
 // ---- objects ---------------------------------------------------------------------------------------------
@@ -480,7 +473,8 @@ bool World::LoadSceneNow(std::string_view name) {
     SceneLoader::Build(*source, *scene);
     if (!_firstSceneLoaded) {
         _firstSceneLoaded = true;
-        for (auto& hook : StartupHooks())
+        auto hooks = _startupHooks; // a hook may load a scene
+        for (auto& hook : hooks)
             hook();
     }
     return true;
@@ -505,23 +499,23 @@ void World::ProcessSceneLoad() {
 // ---- hooks
 // -------------------------------------------------------------------------------------------------
 
-int World::AddHook(FramePhase phase, Hook hook) {
-    _hooks.push_back({++_nextHookId, phase, std::move(hook)});
+int World::AddHook(FrameStage stage, Hook hook) {
+    _hooks[static_cast<std::size_t>(stage)].push_back({++_nextHookId, std::move(hook)});
     return _nextHookId;
 }
 
 void World::RemoveHook(int id) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [id](auto& h) { return h.id == id; }),
-                 _hooks.end());
+    for (auto& stage : _hooks)
+        std::erase_if(stage, [id](auto& h) { return h.id == id; });
 }
 
-void World::RunHooks(FramePhase phase) {
+void World::RunHooks(FrameStage stage) {
     // Index loop: a hook may add hooks.
-    for (std::size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].phase == phase) {
-            auto hook = _hooks[i].hook;
-            hook();
-        }
+    auto& hooks = _hooks[static_cast<std::size_t>(stage)];
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i].hook;
+        hook();
+    }
 }
 
 void World::Clear() {
@@ -545,8 +539,10 @@ void World::Clear() {
     _activeScene = nullptr;
     _persistentScene->roots.clear();
     _physicsAccumulator = 0;
-    _hooks.clear();
+    for (auto& stage : _hooks)
+        stage.clear();
     _firstSceneLoaded = false;
+    _startupHooks.clear();
     TaskScheduler::StopEverything();
 }
 

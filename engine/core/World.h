@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameStage.h"
 #include "engine/core/SceneObject.h"
 
 #include <cstdint>
@@ -23,9 +24,6 @@ struct Scene {
     std::vector<SceneObject*> roots;
     bool persistent = false; // the holder of objects that survive scene loads
 };
-
-// Where engine modules plug into the frame (see World::RunFrame for the order).
-enum class FramePhase { Input, PhysicsStep, AfterPhysics, Draw, EndOfFrame };
 
 class World {
 public:
@@ -64,19 +62,17 @@ public:
     // Loads at once (used for the first scene and by tests). Returns false when the scene is unknown.
     bool LoadSceneNow(std::string_view name);
     void MoveToPersistent(SceneObject* root);
-    // Runs once, after the first scene has loaded.
-    static void AddStartupHook(std::function<void()> hook);
+    // Runs once, after the first scene has loaded (the app adds its subsystems' at Init).
+    void AddStartupHook(std::function<void()> hook);
 
     // ---- frame ---------------------------------------------------------------------------------------
     using Hook = std::function<void()>;
-    int AddHook(FramePhase phase, Hook hook); // returns an id for RemoveHook
+    // Adds per-frame work to a stage (engine/core/FrameStage.h); returns an id for RemoveHook.
+    int AddHook(FrameStage stage, Hook hook);
     void RemoveHook(int id);
-    // One frame, in this order: Input hooks → time (by the caller, before RunFrame) → fixed physics
-    // steps (OnPhysicsStep, then PhysicsStep hooks, each 0.02 s of scaled time; none at time scale 0)
-    // → AfterPhysics hooks (contacts) → pending OnStarts → OnUpdate → resumed frame tasks →
-    // OnLateUpdate → Draw hooks → end-of-frame tasks → EndOfFrame hooks → deferred destroys →
-    // a requested scene load.
-    void RunFrame(float scaledDelta);
+    // One frame: every stage of FrameStages in order, then the memory of what was destroyed is freed.
+    // Time advances in the Time stage (the app's hook), so the fixed steps after it see this frame's.
+    void RunFrame();
     // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
     void Clear();
 
@@ -114,7 +110,9 @@ private:
     void Unlink(SceneObject* object);
     void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
     void NumberSceneOrder() const;
-    void RunHooks(FramePhase phase);
+    void RunStage(FrameStage stage);
+    void RunFixedSteps();
+    void RunHooks(FrameStage stage);
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     mutable std::vector<std::uint32_t> _sceneOrdinals;   // by the objects' place in _objects
@@ -135,12 +133,13 @@ private:
     double _physicsAccumulator = 0;
     struct HookEntry {
         int id;
-        FramePhase phase;
         Hook hook;
     };
-    std::vector<HookEntry> _hooks;
+    std::array<std::vector<HookEntry>, FrameStages.size()> _hooks; // by stage
+
     int _nextHookId = 0;
     bool _firstSceneLoaded = false;
+    std::vector<std::function<void()>> _startupHooks;
     friend class SceneObject;
 };
 

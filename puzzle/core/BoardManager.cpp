@@ -1,6 +1,5 @@
 #include "puzzle/core/BoardManager.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -1246,7 +1245,4 @@ void BoardManager::CleanTray() {
     engine::Log::Info(
         engine::Format("[BoardManager] CleanTray completed. Moved {0} block(s) from tray to board.", moved));
 }
-
-ENGINE_COMPONENT(BoardManager)
-
 } // namespace Tessary

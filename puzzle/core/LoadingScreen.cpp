@@ -1,6 +1,5 @@
 #include "puzzle/core/LoadingScreen.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -40,7 +39,4 @@ engine::Task LoadingScreen::Fill() {
         co_await engine::NextFrame();
     }
 }
-
-ENGINE_COMPONENT(LoadingScreen)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/core/TrayManager.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -419,7 +418,4 @@ void TrayManager::SortTrayBlocksByColor() {
                                                     moveEase, 0.f, [] { GameAudio::PlayGemStop(); });
     }
 }
-
-ENGINE_COMPONENT(TrayManager)
-
 } // namespace Tessary

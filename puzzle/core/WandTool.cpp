@@ -1,6 +1,5 @@
 #include "puzzle/core/WandTool.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -90,7 +89,4 @@ void WandTool::EndDrag() {
         board->MakeCollapseInArea(collider);
     Owner()->SetActive(false);
 }
-
-ENGINE_COMPONENT(WandTool)
-
 } // namespace Tessary

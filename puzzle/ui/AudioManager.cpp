@@ -3,21 +3,20 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
-#include "puzzle/core/SingletonSlot.h"
 
 #include <algorithm>
 
 namespace Tessary {
 
 AudioManager* AudioManager::Instance() {
-    return SingletonSlot<AudioManager>::Get();
+    return engine::Singleton<AudioManager>::Get();
 }
 
 void AudioManager::SetInstance(AudioManager* manager) {
-    SingletonSlot<AudioManager>::Set(manager);
+    engine::Singleton<AudioManager>::Set(manager);
 }
 
 void AudioManager::Fields(engine::FieldTable& t) {
@@ -38,7 +37,7 @@ engine::AudioPlayer* AudioManager::MakePlayer(const char* name, bool loop) {
 }
 
 void AudioManager::OnCreate() {
-    if (!SingletonSlot<AudioManager>::Claim(this)) {
+    if (!engine::Singleton<AudioManager>::ClaimForApp(this)) {
         _inert = true;
         return;
     }
@@ -58,7 +57,7 @@ void AudioManager::OnStart() {
 }
 
 void AudioManager::OnDestroy() {
-    SingletonSlot<AudioManager>::Release(this);
+    engine::Singleton<AudioManager>::Release(this);
 }
 
 void AudioManager::SetMusicVolume(float volume) {
@@ -119,7 +118,4 @@ void AudioManager::PlaySfxAt(const std::shared_ptr<engine::AudioClip>& clip, con
         return;
     engine::Audio::PlayClipAtPoint(clip, position, EffectVolume(volumeScale));
 }
-
-ENGINE_COMPONENT(AudioManager)
-
 } // namespace Tessary

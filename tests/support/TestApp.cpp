@@ -1,5 +1,7 @@
 #include "support/TestApp.h"
+#include "support/TestTypes.h"
 
+#include "app/GameSubsystems.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/render/Camera.h"
@@ -28,6 +30,8 @@ TestApp::TestApp(engine::AppOptions options) : _dataDir(MakeTempDir()) {
     if (options.dataDir.empty())
         options.dataDir = _dataDir.string();
     _app = std::make_unique<engine::App>(options);
+    AddGameSubsystems(*_app);
+    _app->AddTypes(RegisterTestTypes);
     std::string error;
     if (!_app->Init(error))
         ADD_FAILURE() << "TestApp could not start: " << error;

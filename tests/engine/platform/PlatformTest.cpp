@@ -1,8 +1,8 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/Prefs.h"
 #include "engine/platform/Platform.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ public:
         RegisterMessage("RewardSuccess", [this] { got.push_back("RewardSuccess"); });
     }
 };
-ENGINE_COMPONENT(Receiver)
+TEST_COMPONENT(Receiver)
 } // namespace
 
 TEST(Platform, ScriptedHostRecordsCallsAndAnswers) {

@@ -1,0 +1,14 @@
+#include "app/demo/DemoTypes.h"
+
+#include "app/demo/DemoClickLogger.h"
+#include "app/demo/DemoSpinner.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace demo {
+
+void RegisterTypes(engine::ComponentRegistry& types) {
+    types.Add<DemoClickLogger>("DemoClickLogger");
+    types.Add<DemoSpinner>("DemoSpinner");
+}
+
+} // namespace demo

@@ -79,17 +79,12 @@ bool Constant::OnAndroid() const {
 std::optional<HostValue> Constant::CallHost(const std::string& method, std::vector<HostValue> args,
                                             HostReturn returns) {
     // Obtained afresh for every call: the host may replace its activity at any time.
-    auto activity = engine::Platform::CurrentActivity();
-    if (!activity) {
-        Log::Error("Host call " + method + " failed: no host activity is available.");
+    engine::HostResult result = engine::Platform::CallHost(method, args, returns);
+    if (!result.ok) {
+        Log::Error("Host call " + method + " failed: " + result.error);
         return std::nullopt;
     }
-    try {
-        return activity->Call(method, args, returns);
-    } catch (const std::exception& e) {
-        Log::Error("Host call " + method + " failed: " + e.what());
-        return std::nullopt;
-    }
+    return result.value;
 }
 
 // ---- queries ------------------------------------------------------------------------------------------

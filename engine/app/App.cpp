@@ -4,6 +4,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/Device.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Assert.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -329,6 +330,8 @@ std::int64_t App::Frame() const {
 }
 
 void App::Step(const std::function<void()>& injectInput) {
+    if (!ENGINE_ASSERT(_initialised, "App::Step before a successful App::Init"))
+        return; // no back-end to read or draw
     _injectInput = &injectInput;
     World::Get().RunFrame(); // every stage, from input to drawing and the scene load
     _injectInput = nullptr;

@@ -45,6 +45,23 @@ TEST(Platform, ScriptedHostRecordsCallsAndAnswers) {
     EXPECT_EQ(host->CallCount("pay"), 1);
 }
 
+TEST(Platform, HostFailuresBecomeResultsAtTheEdge) {
+    testing_support::TestApp app;
+    HostResult none = Platform::CallHost("getChannel", {}, HostReturn::String);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.error, "no host activity is available.");
+    auto host = std::make_shared<ScriptedHost>();
+    host->Answer("getAge", 16);
+    host->Fail("moreGame", "no such method");
+    Platform::SimulateAndroid(host);
+    HostResult failed = Platform::CallHost("moreGame", {}, HostReturn::Void);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, "host method moreGame failed: no such method");
+    HostResult age = Platform::CallHost("getAge", {}, HostReturn::Int);
+    ASSERT_TRUE(age.ok);
+    EXPECT_EQ(std::get<int>(age.value), 16);
+}
+
 TEST(Platform, HostMessagesArriveNextFrameAtTheNamedObject) {
     testing_support::TestApp app;
     app.LoadScene("S", R"({"objects": [{"name": "RewardNode", "components": [{"type": "Receiver"}]}]})");

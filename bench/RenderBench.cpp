@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,7 +101,7 @@ struct Window {
             return;
         }
         SceneCatalog::Register("RenderBench", BusyScene());
-        World::Get().LoadSceneNow("RenderBench");
+        SceneManager::LoadSceneNow("RenderBench");
         app->Step(); // lays out, uploads the pictures and rasterises the glyphs
         app->Step();
         renderer = static_cast<SdlBackend*>(app->GetBackend())->Renderer();

@@ -2,7 +2,9 @@
 # The layers, checked on every build:
 #  1. a header of the engine or of a subsystem, or any source of a subsystem, never includes a library
 #     header that only the engine's .cpp files and back-ends may see;
-#  2. each folder includes only the layers it is built on (engine <- shell, location, puzzle, runner).
+#  2. each folder includes only the layers it is built on (engine <- shell, location, puzzle, runner),
+#     and engine/core (with the frame tasks it starts), which the rest of the engine stands on, includes
+#     nothing else of it.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 pattern='#\s*include\s*[<"](SDL|SDL2/|GL/|epoxy/|bullet/|btBullet|Bullet|LinearMath/|curl/|sqlite3|pcre2|httplib)'
@@ -44,4 +46,8 @@ for layer in engine shell location puzzle runner; do
     done < <(grep -rnE '#\s*include\s*"(engine|shell|location|puzzle|runner|app|tools|tests)/' "$root/$layer" \
         --include='*.h' --include='*.cpp' || true)
 done
+while IFS= read -r hit; do
+    echo "layering: ${hit%%:*} includes another engine folder; engine/core stands on engine/tasks only" >&2
+    status=1
+done < <(grep -rnE '#\s*include\s*"engine/' "$root/engine/core" | grep -vE '#\s*include\s*"engine/(core|tasks)/' || true)
 exit $status

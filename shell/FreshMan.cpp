@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 
 namespace shell {
 
@@ -21,6 +22,6 @@ void FreshMan::OnEnable() {
 }
 
 void FreshMan::OnReturnClick() {
-    engine::World::Get().RequestSceneLoad(1);
+    engine::SceneManager::RequestSceneLoad(1);
 }
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/TextLabel.h"
 #include "shell/Constant.h"
 
@@ -45,7 +46,7 @@ void Health::DownHealth() {
         engine::Log::Warning("Health has no NextScene to load.");
         return;
     }
-    engine::World::Get().RequestSceneLoad(NextScene);
+    engine::SceneManager::RequestSceneLoad(NextScene);
 }
 
 void Health::SetHealthText(const std::string& textName, const std::string& content) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 
 namespace shell {
 
@@ -12,6 +13,6 @@ void LoadToStart::OnCreate() {
     }
     engine::Prefs::SetInt("SelectedLevel", 0);
     engine::Prefs::SetInt("FirstPlay", 1);
-    engine::World::Get().RequestSceneLoad("Splash");
+    engine::SceneManager::RequestSceneLoad("Splash");
 }
 } // namespace shell

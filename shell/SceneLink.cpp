@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/Button.h"
 
 namespace shell {
@@ -37,6 +38,6 @@ void SceneLink::OnCreate() {
 }
 
 void SceneLink::Open() {
-    engine::World::Get().RequestSceneLoad(sceneName);
+    engine::SceneManager::RequestSceneLoad(sceneName);
 }
 } // namespace shell

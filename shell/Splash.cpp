@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 
@@ -20,6 +21,6 @@ void Splash::OnCreate() {
 
 engine::Task Splash::Route() {
     co_await engine::Delay(RouteAfterSeconds);
-    engine::World::Get().RequestSceneLoad(TargetScenePosition);
+    engine::SceneManager::RequestSceneLoad(TargetScenePosition);
 }
 } // namespace shell

@@ -15,6 +15,7 @@
 #include "engine/data/PrefsStore.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/net/WebRequest.h"
@@ -94,8 +95,6 @@ bool App::Init(std::string& error) {
     for (auto& m : _modules)
         for (auto& [stage, hook] : m.hooks)
             _hookIds.push_back(world.AddHook(stage, hook));
-    for (auto& hook : _startupHooks)
-        world.AddStartupHook(hook);
     _wallStart = WallSeconds();
     _initialised = true;
     return true;
@@ -303,6 +302,17 @@ void App::BuildModules() {
                         [] { Physics2D::ResetPointer(); },
                         {{FrameStage::WorldPointer, [] { Physics2D::DispatchPointer(); }}}});
 
+    // Scene loads: requests are carried out at the end of the frame; the subsystems' start-up hooks run
+    // after the first scene.
+    _modules.push_back({"scenes",
+                        [this](std::string&) {
+                            for (auto& hook : _startupHooks)
+                                SceneManager::AddStartupHook(hook);
+                            return true;
+                        },
+                        [] { SceneManager::Reset(); },
+                        {{FrameStage::SceneLoad, [] { SceneManager::ProcessSceneLoad(); }}}});
+
     // The world last: its objects go first at teardown, while everything they use still exists.
     _modules.push_back({"world", {}, [] { World::Get().Clear(); }, {}});
 }
@@ -321,7 +331,7 @@ bool App::Start(std::string& error) {
         error = "The start scene \"" + scene + "\" does not exist.";
         return false;
     }
-    World::Get().LoadSceneNow(scene);
+    SceneManager::LoadSceneNow(scene);
     return true;
 }
 

@@ -3,7 +3,7 @@
 //
 // Modules, in set-up order (App::ModuleNames): log sinks → component types → settings → writable
 // directory and key-value store → resources and scene list → platform → time → input → web requests →
-// sound → back-end → interface → 2D physics → world. Teardown runs the other way round: the world's
+// sound → back-end → interface → 2D physics → scenes → world. Teardown runs the other way round: the world's
 // objects go first, while the store, the back-end and the settings they may use still exist.
 #pragma once
 

@@ -123,9 +123,6 @@ void World::RunStage(FrameStage stage) {
     case FrameStage::Destroys:
         ProcessDestroys();
         break;
-    case FrameStage::SceneLoad:
-        ProcessSceneLoad();
-        break;
     default:
         break;
     }

@@ -3,8 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneCatalog.h"
-#include "engine/data/SceneLoader.h"
 
 #include <algorithm>
 
@@ -21,10 +19,6 @@ World::World() : _persistentScene(std::make_unique<Scene>()) {
 }
 
 World::~World() = default;
-
-void World::AddStartupHook(std::function<void()> hook) {
-    _startupHooks.push_back(std::move(hook));
-}
 
 // ---- objects ---------------------------------------------------------------------------------------------
 
@@ -444,20 +438,7 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 
 // ---- scenes ----------------------------------------------------------------------------------------------
 
-void World::RequestSceneLoad(std::string name) {
-    _pendingLoad = PendingLoad{std::move(name), -1};
-}
-void World::RequestSceneLoad(int buildIndex) {
-    _pendingLoad = PendingLoad{"", buildIndex};
-}
-
-bool World::LoadSceneNow(std::string_view name) {
-    auto source = SceneCatalog::Find(name);
-    if (!source) {
-        Log::Error("Scene \"" + std::string(name) +
-                   "\" does not exist. Add it to assets/scenes/scenes.json or register it first.");
-        return false;
-    }
+Scene* World::ReplaceScenes(std::string name, int buildIndex) {
     // Everything that does not survive scene loads goes, in reverse order of the roots.
     for (auto& scene : _scenes) {
         auto roots = scene->roots;
@@ -467,33 +448,10 @@ bool World::LoadSceneNow(std::string_view name) {
     _scenes.clear();
     _scenes.push_back(std::make_unique<Scene>());
     Scene* scene = _scenes.back().get();
-    scene->name = source->name;
-    scene->buildIndex = source->buildIndex;
+    scene->name = std::move(name);
+    scene->buildIndex = buildIndex;
     _activeScene = scene;
-    SceneLoader::Build(*source, *scene);
-    if (!_firstSceneLoaded) {
-        _firstSceneLoaded = true;
-        auto hooks = _startupHooks; // a hook may load a scene
-        for (auto& hook : hooks)
-            hook();
-    }
-    return true;
-}
-
-void World::ProcessSceneLoad() {
-    if (!_pendingLoad)
-        return;
-    PendingLoad load = *_pendingLoad;
-    _pendingLoad.reset();
-    if (load.index >= 0) {
-        auto name = SceneCatalog::NameAt(load.index);
-        if (!name) {
-            Log::Error("There is no scene at position " + std::to_string(load.index) + " of the scene list.");
-            return;
-        }
-        load.name = *name;
-    }
-    LoadSceneNow(load.name);
+    return scene;
 }
 
 // ---- hooks
@@ -519,7 +477,6 @@ void World::RunHooks(FrameStage stage) {
 }
 
 void World::Clear() {
-    _pendingLoad.reset();
     _timedDestroys.clear();
     std::vector<SceneObject*> roots;
     for (auto& scene : _scenes)
@@ -541,8 +498,6 @@ void World::Clear() {
     _physicsAccumulator = 0;
     for (auto& stage : _hooks)
         stage.clear();
-    _firstSceneLoaded = false;
-    _startupHooks.clear();
     TaskScheduler::StopEverything();
 }
 

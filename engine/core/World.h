@@ -1,7 +1,10 @@
-// engine::World — every live scene object, the scenes, the life-cycle calls and the frame order.
+// engine::World — every live scene object, the scenes they belong to, the life-cycle calls and the frame
+// order.
 //
 // There is one world per running app. Parts rarely touch it directly: they use SceneObject, the free
-// functions below (Destroy, Instantiate, FindObjectOfType...) and SceneManager.
+// functions below (Destroy, Instantiate, FindObjectOfType...) and SceneManager (engine/data), which loads
+// and replaces scenes. The life-cycle plumbing is private: objects, components, transforms, the loader
+// and the scene manager reach it as friends.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -56,14 +59,6 @@ public:
     // ---- scenes --------------------------------------------------------------------------------------
     Scene* ActiveScene() const { return _activeScene; }
     Scene* PersistentScene() const { return _persistentScene.get(); }
-    void RequestSceneLoad(std::string name); // at the end of the frame; the last request wins
-    void RequestSceneLoad(int buildIndex);
-    bool HasPendingSceneLoad() const { return _pendingLoad.has_value(); }
-    // Loads at once (used for the first scene and by tests). Returns false when the scene is unknown.
-    bool LoadSceneNow(std::string_view name);
-    void MoveToPersistent(SceneObject* root);
-    // Runs once, after the first scene has loaded (the app adds its subsystems' at Init).
-    void AddStartupHook(std::function<void()> hook);
 
     // ---- frame ---------------------------------------------------------------------------------------
     using Hook = std::function<void()>;
@@ -76,7 +71,17 @@ public:
     // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
     void Clear();
 
-    // ---- life-cycle plumbing (used by SceneObject, Component and the loaders) -------------------------
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneLoader;
+    friend class SceneManager;
+
+    World();
+    ~World();
+
+    // ---- life-cycle plumbing ---------------------------------------------------------------------------
     void OnActivityChanged(SceneObject* object);
     void RegisterComponent(Component* component);
     void EnableComponent(Component* component);
@@ -85,14 +90,9 @@ public:
     void Awaken(SceneObject* root);
     void AddRoot(SceneObject* object);
     void RemoveRoot(SceneObject* object);
-
-private:
-    World();
-    ~World();
-    struct PendingLoad {
-        std::string name;
-        int index = -1;
-    };
+    void MoveToPersistent(SceneObject* root);
+    // Destroys every object that does not survive scene loads and makes a fresh, active scene.
+    Scene* ReplaceScenes(std::string name, int buildIndex);
     struct TimedDestroy {
         double at;
         Ref<SceneObject> object;
@@ -106,7 +106,6 @@ private:
     void ProcessDestroys();
     void Sweep(); // frees what was destroyed, once no frame loop holds it
     void RunStarts();
-    void ProcessSceneLoad();
     void Unlink(SceneObject* object);
     void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
     void NumberSceneOrder() const;
@@ -129,7 +128,6 @@ private:
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;
     std::unique_ptr<Scene> _persistentScene;
-    std::optional<PendingLoad> _pendingLoad;
     double _physicsAccumulator = 0;
     struct HookEntry {
         int id;
@@ -138,9 +136,6 @@ private:
     std::array<std::vector<HookEntry>, FrameStages.size()> _hooks; // by stage
 
     int _nextHookId = 0;
-    bool _firstSceneLoaded = false;
-    std::vector<std::function<void()>> _startupHooks;
-    friend class SceneObject;
 };
 
 // ---- free functions for the Parts ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/Image.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ engine::Task LoadingScreen::Fill() {
         SetFill(loadingDuration > 0.f ? std::clamp(elapsed / loadingDuration, 0.f, 1.f) : 1.f);
         if (elapsed >= loadingDuration) {
             if (!sceneToLoad.empty())
-                engine::World::Get().RequestSceneLoad(sceneToLoad);
+                engine::SceneManager::RequestSceneLoad(sceneToLoad);
             co_return;
         }
         co_await engine::NextFrame();

@@ -4,6 +4,7 @@
 #include "app/GameSubsystems.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ void TestApp::RegisterScene(const std::string& name, std::string_view json) {
 
 void TestApp::LoadScene(const std::string& name, std::string_view json) {
     RegisterScene(name, json);
-    engine::World::Get().LoadSceneNow(name);
+    engine::SceneManager::LoadSceneNow(name);
 }
 
 void TestApp::SetSceneList(std::vector<std::string> names) {
@@ -58,7 +59,7 @@ void TestApp::SetSceneList(std::vector<std::string> names) {
 }
 
 bool TestApp::LoadShippedScene(const std::string& name) {
-    return engine::World::Get().LoadSceneNow(name);
+    return engine::SceneManager::LoadSceneNow(name);
 }
 
 void TestApp::Step(int frames) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/data/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
 
     order.clear();
     probe->destroyAtEnd = true;
-    World::Get().RequestSceneLoad("S");
+    SceneManager::RequestSceneLoad("S");
     app.Step();
     EXPECT_EQ(Joined(order),
               "input, time, host messages, web requests, interface pointer, world pointer, "

@@ -46,6 +46,15 @@ for layer in engine shell location puzzle runner; do
     done < <(grep -rnE '#\s*include\s*"(engine|shell|location|puzzle|runner|app|tools|tests)/' "$root/$layer" \
         --include='*.h' --include='*.cpp' || true)
 done
+# The puzzle core reaches the interface through the small interfaces the interface implements
+# (puzzle/core/TutorialGate.h, SoundEffects.h), and holds only the view framework: the game manager
+# keeps the view registry, the coin view is a panel.
+while IFS= read -r hit; do
+    echo "layering: ${hit%%:*} includes puzzle/ui beyond the view framework; add a small interface in" \
+        "puzzle/core that the interface implements" >&2
+    status=1
+done < <(grep -rnE '#\s*include\s*"puzzle/ui/' "$root/puzzle/core" 2>/dev/null |
+    grep -vE '"puzzle/ui/(BasePanel|UIManager|ViewId)\.h"' || true)
 while IFS= read -r hit; do
     echo "layering: ${hit%%:*} includes another engine folder; engine/core stands on engine/tasks only" >&2
     status=1

@@ -64,4 +64,29 @@ private:
     }
 };
 
+// An interface that one live component provides at a time (the tutorial's gates, the sound output), so
+// a lower layer can call what a higher one implements. Reads as none once the provider is destroyed.
+//
+//   void TutorialView::OnCreate() { ... engine::Provided<TutorialGate>::Set(this, this); }
+//   if (TutorialGate* gate = engine::Provided<TutorialGate>::Get()) ...
+template <class I> class Provided {
+public:
+    static I* Get() { return S().owner ? S().provider : nullptr; }
+    static void Set(Component* owner, I* provider) { S() = Slot{Ref<Component>(owner), provider}; }
+    static void Release(const I* provider) { // when `provider` is the current one
+        if (S().provider == provider)
+            S() = Slot{};
+    }
+
+private:
+    struct Slot {
+        Ref<Component> owner;
+        I* provider = nullptr;
+    };
+    static Slot& S() {
+        static Slot slot;
+        return slot;
+    }
+};
+
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "puzzle/core/TrayManager.h"
+#include "puzzle/core/TutorialGate.h"
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Resources.h"
@@ -15,7 +17,6 @@
 #include "puzzle/core/SimpleAnimation.h"
 #include "puzzle/core/TraySlot.h"
 #include "puzzle/ui/BasePanel.h"
-#include "puzzle/ui/TutorialView.h"
 #include "puzzle/ui/UIManager.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ void TrayManager::UpdateMoreSlotPositionAndVisibility() {
     engine::SpriteView* bg = trayBG.Get();
     if (!button || !bg)
         return;
-    TutorialView* tutorial = TutorialView::Instance();
+    TutorialGate* tutorial = engine::Provided<TutorialGate>::Get();
     bool show = rows < MaxRows && !(tutorial && tutorial->IsTutorialHidingMoreSlots());
     button->Owner()->SetActive(show);
     if (!show)

@@ -1,4 +1,6 @@
 #include "puzzle/core/WandTool.h"
+#include "engine/core/Singleton.h"
+#include "puzzle/core/TutorialGate.h"
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -7,7 +9,6 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "puzzle/core/BoardManager.h"
-#include "puzzle/ui/TutorialView.h"
 
 namespace Tessary {
 
@@ -65,7 +66,8 @@ void WandTool::OnPointerDown(const engine::PointerEvent& e) {
     if (_isDragging)
         return;
     // The board refuses wand drags during the tutorial; a press straight on the wand must too.
-    if (TutorialView* tutorial = TutorialView::Instance(); tutorial && tutorial->IsTutorialActive())
+    if (TutorialGate* tutorial = engine::Provided<TutorialGate>::Get();
+        tutorial && tutorial->IsTutorialActive())
         return;
     BeginDrag(e.worldPosition);
 }

@@ -17,6 +17,7 @@ AudioManager* AudioManager::Instance() {
 
 void AudioManager::SetInstance(AudioManager* manager) {
     engine::Singleton<AudioManager>::Set(manager);
+    engine::Provided<SoundEffects>::Set(manager, manager);
 }
 
 void AudioManager::Fields(engine::FieldTable& t) {
@@ -41,6 +42,7 @@ void AudioManager::OnCreate() {
         _inert = true;
         return;
     }
+    engine::Provided<SoundEffects>::Set(this, this);
     if (!musicSource)
         musicSource = MakePlayer("MusicSource", true);
     if (!sfxSource)
@@ -58,6 +60,7 @@ void AudioManager::OnStart() {
 
 void AudioManager::OnDestroy() {
     engine::Singleton<AudioManager>::Release(this);
+    engine::Provided<SoundEffects>::Release(this);
 }
 
 void AudioManager::SetMusicVolume(float volume) {

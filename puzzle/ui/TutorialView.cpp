@@ -77,6 +77,7 @@ void TutorialView::OnCreate() {
         engine::Destroy(Owner());
         return;
     }
+    engine::Provided<TutorialGate>::Set(this, this);
     CacheReferences();
     if (hideOnAwake)
         HideImmediate();
@@ -102,6 +103,7 @@ void TutorialView::OnUpdate() {
 void TutorialView::OnDestroy() {
     UnbindLevelEvent();
     engine::Singleton<TutorialView>::Release(this);
+    engine::Provided<TutorialGate>::Release(this);
 }
 
 // ---- references ------------------------------------------------------------------------------------------

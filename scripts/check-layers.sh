@@ -13,39 +13,36 @@ dirs=()
 for d in engine shell location puzzle runner; do
     [ -d "$root/$d" ] && dirs+=("$root/$d")
 done
-# Headers anywhere outside the back-ends, and any source of a Part.
-while IFS= read -r file; do
-    case "$file" in
-    */engine/backend/*) continue ;;
-    esac
-    if grep -nE "$pattern" "$file"; then
-        echo "layering: $file includes a library header; keep it in an engine .cpp file" >&2
-        status=1
-    fi
-done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' -o -path '*/runner/*' \) -name '*.cpp' \) -type f)
+# Headers anywhere outside the back-ends, and any source of a Part: one grep over all of them.
+while IFS= read -r hit; do
+    echo "$hit"
+    echo "layering: ${hit%%:*} includes a library header; keep it in an engine .cpp file" >&2
+    status=1
+done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' \
+    -o -path '*/runner/*' \) -name '*.cpp' \) -type f -not -path '*/engine/backend/*' -print0 |
+    xargs -0 grep -nHE "$pattern" || true)
 
-# folder: the project folders its files may include from (besides its own)
-allowed() {
-    case "$1" in
-    engine) echo "engine" ;;
-    shell) echo "engine shell" ;;
-    location) echo "engine location" ;;
-    puzzle) echo "engine shell puzzle" ;;
-    runner) echo "engine shell runner" ;;
-    esac
-}
+# Each layer and the project folders its files may include from.
+allowed="engine:engine shell:engine,shell location:engine,location puzzle:engine,shell,puzzle runner:engine,shell,runner"
 for layer in engine shell location puzzle runner; do
     [ -d "$root/$layer" ] || continue
-    ok=$(allowed "$layer")
-    while IFS= read -r hit; do
-        target=$(sed -E 's/.*#\s*include\s*"([^/"]+)\/.*/\1/' <<<"${hit#*:*:}")
-        if ! grep -qw -- "$target" <<<"$ok"; then
-            echo "layering: ${hit%%:*} includes from $target/; $layer/ is built on $ok only" >&2
-            status=1
-        fi
-    done < <(grep -rnE '#\s*include\s*"(engine|shell|location|puzzle|runner|app|tools|tests)/' "$root/$layer" \
-        --include='*.h' --include='*.cpp' || true)
+    ok=$(tr ' ' '\n' <<<"$allowed" | sed -n "s/^$layer://p")
+    if ! grep -rnE '#\s*include\s*"(engine|shell|location|puzzle|runner|app|tools|tests)/' "$root/$layer" \
+        --include='*.h' --include='*.cpp' |
+        awk -v ok=",$ok," -v layer="$layer" '{
+            match($0, /#[ \t]*include[ \t]*"[^\/"]+\//)
+            target = substr($0, RSTART, RLENGTH); sub(/.*"/, "", target); sub(/\/$/, "", target)
+            if (index(ok, "," target ",") == 0) {
+                split($0, where, ":")
+                printf "layering: %s includes from %s/; %s/ is built on %s only\n", where[1], target, layer,
+                    substr(ok, 2, length(ok) - 2) > "/dev/stderr"
+                bad = 1
+            }
+        } END { exit bad }'; then
+        status=1
+    fi
 done
+
 # The puzzle core reaches the interface through the small interfaces the interface implements
 # (puzzle/core/TutorialGate.h, SoundEffects.h), and holds only the view framework: the game manager
 # keeps the view registry, the coin view is a panel.

@@ -101,112 +101,28 @@ bool App::Init(std::string& error) {
 }
 
 void App::BuildModules() {
+    auto init = [this](bool (App::*step)(std::string&)) {
+        return [this, step](std::string& error) { return (this->*step)(error); };
+    };
     // Log sinks first, so everything after can report.
-    _modules.push_back(
-        {"log",
-         [this](std::string& error) {
-             if (!_options.quietConsole) {
-                 auto console = std::make_shared<ConsoleLogSink>();
-                 Log::AddSink(console);
-                 _sinks.push_back(console);
-             }
-             if (!_options.logFile.empty() && _options.logFile != "-") {
-                 auto file = std::make_shared<FileLogSink>(_options.logFile);
-                 if (!file->IsOpen()) {
-                     error = "The log file " + _options.logFile + " cannot be opened for writing.";
-                     return false;
-                 }
-                 Log::AddSink(file);
-                 _sinks.push_back(file);
-             }
-             if (!_options.until.empty()) {
-                 auto until = std::make_shared<CallbackLogSink>([this](LogLevel, std::string_view line) {
-                     if (line.find(_options.until) != std::string_view::npos)
-                         _untilSeen = true;
-                 });
-                 Log::AddSink(until);
-                 _sinks.push_back(until);
-             }
-             return true;
-         },
-         [this] {
-             for (auto& sink : _sinks)
-                 Log::RemoveSink(sink);
-             _sinks.clear();
-         },
-         {}});
-
-    // Component types: the engine's, then each subsystem's. A name clash stops the run.
-    _modules.push_back({"types",
-                        [this](std::string& error) {
-                            ComponentRegistry& types = ComponentRegistry::Get();
-                            types.Clear();
-                            RegisterTypes(types);
-                            for (auto registrar : _typeRegistrars)
-                                registrar(types);
-                            if (types.Error().empty())
-                                return true;
-                            error = types.Error();
-                            Log::Error(error);
-                            return false;
+    _modules.push_back({"log", init(&App::InitLogSinks), [this] { RemoveLogSinks(); }, {}});
+    _modules.push_back({"types", init(&App::InitTypes), [] { ComponentRegistry::Get().Clear(); }, {}});
+    _modules.push_back({"settings", init(&App::InitSettings), [] { Settings::ResetCurrent(); }, {}});
+    _modules.push_back({"store",
+                        init(&App::InitStore),
+                        [this] {
+                            Prefs::SetCurrent(nullptr);
+                            _prefs.reset();
                         },
-                        [] { ComponentRegistry::Get().Clear(); },
                         {}});
-
-    // Settings: a broken file stops the run.
-    _modules.push_back({"settings",
-                        [this](std::string& error) {
-                            std::string settingsFile = Settings::ResolveFile(
-                                _options.settingsFile.empty()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(_options.settingsFile));
-                            return settingsFile.empty() || Settings::Current().LoadFile(settingsFile, error);
-                        },
-                        [] { Settings::ResetCurrent(); },
-                        {}});
-
-    // Writable directory and the store.
-    _modules.push_back(
-        {"store",
-         [this](std::string& error) {
-             std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
-             std::error_code ec;
-             std::filesystem::create_directories(dataDir, ec);
-             if (ec) {
-                 error = "The data directory " + dataDir + " cannot be created: " + ec.message();
-                 return false;
-             }
-             Platform::SetWritableDirectory(dataDir);
-             _prefs = std::make_unique<PrefsStore>(std::filesystem::path(dataDir) / "prefs.sqlite3");
-             Prefs::SetCurrent(_prefs.get());
-             return true;
-         },
-         [this] {
-             Prefs::SetCurrent(nullptr);
-             _prefs.reset();
-         },
-         {}});
-
-    // Resources and scenes.
     _modules.push_back({"resources",
-                        [this](std::string&) {
-                            std::string assets = _options.assetsDir.empty() ? std::string(TESSARY_ASSETS_DIR)
-                                                                            : _options.assetsDir;
-                            std::string generated = _options.generatedDir.empty()
-                                                        ? std::string(TESSARY_GENERATED_DIR)
-                                                        : _options.generatedDir;
-                            Resources::SetRoots({std::filesystem::path(assets) / "resources",
-                                                 std::filesystem::path(generated) / "resources"});
-                            SceneCatalog::LoadList(std::filesystem::path(assets) / "scenes");
-                            return true;
-                        },
+                        init(&App::InitResources),
                         [] {
                             SceneCatalog::Reset();
                             Resources::SetRoots({});
                         },
                         {}});
-
-    // Platform: the random source, the screen and the host's callback messages.
+    // The random source, the screen and the host's callback messages.
     _modules.push_back({"platform",
                         [this](std::string&) {
                             if (_options.seed)
@@ -219,7 +135,6 @@ void App::BuildModules() {
                             Application::ClearQuit();
                         },
                         {{FrameStage::HostMessages, [] { Platform::DeliverHostMessages(); }}}});
-
     _modules.push_back({"time",
                         [](std::string&) {
                             Time::Reset();
@@ -227,25 +142,7 @@ void App::BuildModules() {
                         },
                         [] { Time::Reset(); },
                         {{FrameStage::Time, [this] { AdvanceTime(); }}}});
-
-    // Input: the input script, and world points in it through the main camera ("tapw").
-    _modules.push_back({"input",
-                        [this](std::string& error) {
-                            InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
-                                Camera* cam = Camera::Main();
-                                if (!cam)
-                                    return std::nullopt;
-                                Vec3 s = cam->WorldToScreenPoint(world);
-                                return Vec2(s.x, s.y);
-                            };
-                            if (_options.inputFile.empty())
-                                return true;
-                            _script = std::make_unique<InputScript>();
-                            return _script->LoadFile(_options.inputFile, error);
-                        },
-                        [] { Input::Reset(); },
-                        {}});
-
+    _modules.push_back({"input", init(&App::InitInput), [] { Input::Reset(); }, {}});
     _modules.push_back({"web requests",
                         [](std::string&) {
                             net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
@@ -253,8 +150,7 @@ void App::BuildModules() {
                         },
                         [] { net::Shutdown(); },
                         {{FrameStage::WebRequests, [] { net::Poll(); }}}});
-
-    // Sound: the back-end installs its player; what is left of it goes after the back-end.
+    // The back-end installs its sound player; what is left of it goes after the back-end.
     _modules.push_back({"sound",
                         {},
                         [] {
@@ -262,28 +158,11 @@ void App::BuildModules() {
                             Device::SetVibrationHandler(nullptr);
                         },
                         {}});
-
     _modules.push_back(
         {"back-end",
-         [this](std::string& error) {
-             if (_options.headless) {
-                 _backend = std::make_unique<HeadlessBackend>(_options.dt, _script.get());
-             } else {
-                 if (!DesktopFactory()) {
-                     error = "This build has no window support; run with --headless.";
-                     return false;
-                 }
-                 _backend = DesktopFactory()(_options);
-                 if (!_backend) {
-                     error = "The window back-end could not be created; run with --headless.";
-                     return false;
-                 }
-             }
-             return _backend->Init(error);
-         },
+         init(&App::InitBackend),
          [this] { _backend.reset(); },
          {{FrameStage::Input, [this] { PollInput(); }}, {FrameStage::Draw, [this] { _backend->Draw(); }}}});
-
     // The interface takes its presses before the world sees them, and lays itself out before drawing.
     _modules.push_back({"interface",
                         [](std::string&) {
@@ -296,14 +175,11 @@ void App::BuildModules() {
                         },
                         {{FrameStage::InterfacePointer, [] { EventSystem::ProcessFrame(); }},
                          {FrameStage::Layout, [] { Canvas::ForceUpdateCanvases(); }}}});
-
     _modules.push_back({"2D physics",
                         {},
                         [] { Physics2D::ResetPointer(); },
                         {{FrameStage::WorldPointer, [] { Physics2D::DispatchPointer(); }}}});
-
-    // Scene loads: requests are carried out at the end of the frame; the subsystems' start-up hooks run
-    // after the first scene.
+    // Requested loads happen at the end of the frame; the subsystems' start-up hooks after the first scene.
     _modules.push_back({"scenes",
                         [this](std::string&) {
                             for (auto& hook : _startupHooks)
@@ -312,9 +188,120 @@ void App::BuildModules() {
                         },
                         [] { SceneManager::Reset(); },
                         {{FrameStage::SceneLoad, [] { SceneManager::ProcessSceneLoad(); }}}});
-
     // The world last: its objects go first at teardown, while everything they use still exists.
     _modules.push_back({"world", {}, [] { World::Get().Clear(); }, {}});
+}
+
+// ---- module set-up ---------------------------------------------------------------------------------------
+
+bool App::InitLogSinks(std::string& error) {
+    if (!_options.quietConsole) {
+        auto console = std::make_shared<ConsoleLogSink>();
+        Log::AddSink(console);
+        _sinks.push_back(console);
+    }
+    if (!_options.logFile.empty() && _options.logFile != "-") {
+        auto file = std::make_shared<FileLogSink>(_options.logFile);
+        if (!file->IsOpen()) {
+            error = "The log file " + _options.logFile + " cannot be opened for writing.";
+            return false;
+        }
+        Log::AddSink(file);
+        _sinks.push_back(file);
+    }
+    if (!_options.until.empty()) {
+        auto until = std::make_shared<CallbackLogSink>([this](LogLevel, std::string_view line) {
+            if (line.find(_options.until) != std::string_view::npos)
+                _untilSeen = true;
+        });
+        Log::AddSink(until);
+        _sinks.push_back(until);
+    }
+    return true;
+}
+
+void App::RemoveLogSinks() {
+    for (auto& sink : _sinks)
+        Log::RemoveSink(sink);
+    _sinks.clear();
+}
+
+bool App::InitTypes(std::string& error) {
+    // The engine's, then each subsystem's. A name clash stops the run.
+    ComponentRegistry& types = ComponentRegistry::Get();
+    types.Clear();
+    RegisterTypes(types);
+    for (auto registrar : _typeRegistrars)
+        registrar(types);
+    if (types.Error().empty())
+        return true;
+    error = types.Error();
+    Log::Error(error);
+    return false;
+}
+
+bool App::InitSettings(std::string& error) {
+    // A broken file stops the run.
+    std::string settingsFile = Settings::ResolveFile(
+        _options.settingsFile.empty() ? std::nullopt : std::optional<std::string>(_options.settingsFile));
+    return settingsFile.empty() || Settings::Current().LoadFile(settingsFile, error);
+}
+
+bool App::InitStore(std::string& error) {
+    // The writable directory, and the key-value store in it.
+    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        error = "The data directory " + dataDir + " cannot be created: " + ec.message();
+        return false;
+    }
+    Platform::SetWritableDirectory(dataDir);
+    _prefs = std::make_unique<PrefsStore>(std::filesystem::path(dataDir) / "prefs.sqlite3");
+    Prefs::SetCurrent(_prefs.get());
+    return true;
+}
+
+bool App::InitResources(std::string&) {
+    std::string assets = _options.assetsDir.empty() ? std::string(TESSARY_ASSETS_DIR) : _options.assetsDir;
+    std::string generated =
+        _options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir;
+    Resources::SetRoots(
+        {std::filesystem::path(assets) / "resources", std::filesystem::path(generated) / "resources"});
+    SceneCatalog::LoadList(std::filesystem::path(assets) / "scenes");
+    return true;
+}
+
+bool App::InitInput(std::string& error) {
+    // World points in input scripts ("tapw") go through the main camera.
+    InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
+        Camera* cam = Camera::Main();
+        if (!cam)
+            return std::nullopt;
+        Vec3 s = cam->WorldToScreenPoint(world);
+        return Vec2(s.x, s.y);
+    };
+    if (_options.inputFile.empty())
+        return true;
+    _script = std::make_unique<InputScript>();
+    return _script->LoadFile(_options.inputFile, error);
+}
+
+bool App::InitBackend(std::string& error) {
+    if (_options.headless) {
+        _backend = std::make_unique<HeadlessBackend>(_options.dt, _script.get());
+    } else {
+        if (!DesktopFactory()) {
+            error = "This build has no window support; run with --headless.";
+            return false;
+        }
+        _backend = DesktopFactory()(_options);
+        if (!_backend) {
+            error = "The window back-end could not be created; run with --headless.";
+            return false;
+        }
+    }
+    return _backend->Init(error);
 }
 
 bool App::Start(std::string& error) {

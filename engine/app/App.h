@@ -96,6 +96,14 @@ public:
 
 private:
     void BuildModules();
+    bool InitLogSinks(std::string& error);
+    void RemoveLogSinks();
+    bool InitTypes(std::string& error);
+    bool InitSettings(std::string& error);
+    bool InitStore(std::string& error);
+    bool InitResources(std::string& error);
+    bool InitInput(std::string& error);
+    bool InitBackend(std::string& error);
     void PollInput();   // the Input stage
     void AdvanceTime(); // the Time stage
 

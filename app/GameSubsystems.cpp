@@ -5,6 +5,7 @@
 #include "location/LocationTypes.h"
 #include "puzzle/core/PuzzleCoreTypes.h"
 #include "puzzle/ui/PuzzleUiTypes.h"
+#include "runner/RunnerTypes.h"
 #include "shell/HostSimulator.h"
 #include "shell/ShellTypes.h"
 #include "shell/StartupHook.h"
@@ -14,6 +15,7 @@ void AddGameSubsystems(engine::App& app) {
     app.AddTypes(location::RegisterTypes);
     app.AddTypes(Tessary::RegisterCoreTypes);
     app.AddTypes(Tessary::RegisterUiTypes);
+    app.AddTypes(runner::RegisterTypes);
     app.AddTypes(demo::RegisterTypes);
     // After the first scene: the desktop host simulator when wanted (it covers starts in a scene without
     // the bridge), then the redirect to the advisory scene.

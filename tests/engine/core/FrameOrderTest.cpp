@@ -71,9 +71,9 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
               "physics step, contacts, start, update, tasks, late update, layout, draw, end of frame, "
               "destroys, scene load");
 
+    std::vector<std::string> order; // outlives the app: the probe writes to it until teardown
     TestApp app(AppOptions{.dt = 0.02});
     app.LoadScene("S", ProbeScene);
-    std::vector<std::string> order;
     std::vector<std::int64_t> framesSeen; // the frame count in the input stage, then in the time stage
     for (FrameStage stage : FrameStages)
         World::Get().AddHook(stage, [&order, stage] { order.emplace_back(FrameStageName(stage)); });
@@ -103,9 +103,9 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
 }
 
 TEST(FrameOrder, FixedStepsFollowScaledTime) {
+    std::vector<std::string> order; // outlives the app: the probe writes to it until teardown
     TestApp app(AppOptions{.dt = 0.05});
     app.LoadScene("S", ProbeScene);
-    std::vector<std::string> order;
     app.Find("P")->GetComponent<OrderProbe>()->order = &order;
     app.Step();
     auto count = [&order](const char* what) {

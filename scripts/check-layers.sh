@@ -18,8 +18,11 @@ while IFS= read -r hit; do
     echo "$hit"
     echo "layering: ${hit%%:*} includes a library header; keep it in an engine .cpp file" >&2
     status=1
-done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' \
-    -o -path '*/runner/*' \) -name '*.cpp' \) -type f -not -path '*/engine/backend/*' -print0 |
+# The Parts' folders are matched below the root, so a checkout that itself sits in a folder named like
+# one of them (e.g. .../shell/engine) is not taken for a Part.
+done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path "$root/shell/*" -o -path "$root/location/*" \
+    -o -path "$root/puzzle/*" -o -path "$root/runner/*" \) -name '*.cpp' \) -type f \
+    -not -path "$root/engine/backend/*" -print0 |
     xargs -0 grep -nHE "$pattern" || true)
 
 # Each layer and the project folders its files may include from.

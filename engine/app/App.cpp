@@ -20,6 +20,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/net/WebRequest.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics3d/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
@@ -179,6 +180,19 @@ void App::BuildModules() {
                         {},
                         [] { Physics2D::ResetPointer(); },
                         {{FrameStage::WorldPointer, [] { Physics2D::DispatchPointer(); }}}});
+    // The 3D world steps inside each fixed step and reports contacts after them (its own hooks).
+    _modules.push_back({"3D physics",
+                        [this](std::string&) {
+                            _physics = std::make_unique<physics3d::PhysicsWorld>();
+                            _physics->Init();
+                            return true;
+                        },
+                        [this] {
+                            if (_physics)
+                                _physics->Shutdown();
+                            _physics.reset();
+                        },
+                        {}});
     // Requested loads happen at the end of the frame; the subsystems' start-up hooks after the first scene.
     _modules.push_back({"scenes",
                         [this](std::string&) {

@@ -3,8 +3,8 @@
 //
 // Modules, in set-up order (App::ModuleNames): log sinks → component types → settings → writable
 // directory and key-value store → resources and scene list → platform → time → input → web requests →
-// sound → back-end → interface → 2D physics → scenes → world. Teardown runs the other way round: the world's
-// objects go first, while the store, the back-end and the settings they may use still exist.
+// sound → back-end → interface → 2D physics → 3D physics → scenes → world. Teardown runs the other way round:
+// the world's objects go first, while the store, the back-end and the settings they may use still exist.
 #pragma once
 
 #include "engine/app/EngineModule.h"
@@ -23,6 +23,9 @@ class LogSink;
 class PrefsStore;
 class InputScript;
 class ComponentRegistry;
+namespace physics3d {
+class PhysicsWorld;
+}
 
 struct AppOptions {
     bool headless = true;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<PrefsStore> _prefs;
     std::unique_ptr<InputScript> _script;
     std::unique_ptr<Backend> _backend;
+    std::unique_ptr<physics3d::PhysicsWorld> _physics;
     std::vector<std::shared_ptr<LogSink>> _sinks;
     std::vector<void (*)(ComponentRegistry&)> _typeRegistrars;
     std::vector<std::function<void()>> _startupHooks;

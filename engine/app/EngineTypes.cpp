@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics3d/PhysicsWorld.h"
 #include "engine/render/AnimationPlayer.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -14,12 +15,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeAreaFitter.h"
 #include "engine/ui/ScreenJoystick.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Toggle.h"
@@ -28,6 +33,10 @@
 namespace engine {
 
 void RegisterTypes(ComponentRegistry& types) {
+    types.Add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    types.Add<ScrollView>("ScrollView");
+    types.Add<RectMask>("RectMask");
+    types.Add<ContentSizeFitter>("ContentSizeFitter");
     types.Add<AnimationPlayer>("AnimationPlayer");
     types.Add<Animator>("Animator");
     types.Add<AudioPlayer>("AudioPlayer");
@@ -52,6 +61,7 @@ void RegisterTypes(ComponentRegistry& types) {
     types.Add<Toggle>("Toggle");
     types.Add<ToggleGroup>("ToggleGroup");
     types.Add<Transform>("Transform");
+    physics3d::RegisterTypes(types);
 }
 
 } // namespace engine

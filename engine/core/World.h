@@ -68,6 +68,8 @@ public:
     // One frame: every stage of FrameStages in order, then the memory of what was destroyed is freed.
     // Time advances in the Time stage (the app's hook), so the fixed steps after it see this frame's.
     void RunFrame();
+    // How far scaled time has run into the next fixed step, 0..1 (for drawing between two steps).
+    float PhysicsStepFraction() const;
     // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
     void Clear();
 

@@ -38,7 +38,7 @@ TEST(AppModules, SetUpInOrderAndTheWorldGoesFirstAtTeardown) {
         EXPECT_EQ(app.ModuleNames(),
                   (std::vector<std::string>{"log", "types", "settings", "store", "resources", "platform",
                                             "time", "input", "web requests", "sound", "back-end", "interface",
-                                            "2D physics", "scenes", "world"}));
+                                            "2D physics", "3D physics", "scenes", "world"}));
         SceneObject::Create("Keeper")->AddComponent<SavesOnDestroy>();
     }
     // The object's OnDestroy at teardown still found the store, and the write was kept.

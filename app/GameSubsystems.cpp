@@ -5,7 +5,7 @@
 #include "location/LocationTypes.h"
 #include "puzzle/core/PuzzleCoreTypes.h"
 #include "puzzle/ui/PuzzleUiTypes.h"
-#include "runner/RunnerTypes.h"
+#include "runner/RegisterTypes.h"
 #include "shell/HostSimulator.h"
 #include "shell/ShellTypes.h"
 #include "shell/StartupHook.h"

@@ -102,7 +102,7 @@ void AddSprite(const SpriteView& view, QuadBatch& batch) {
     for (int i = 0; i < count; ++i) {
         const SpriteQuad& q = quads[i];
         const Vec3 x0 = axisX * q.p0.x, x1 = axisX * q.p1.x, y0 = axisY * q.p0.y, y1 = axisY * q.p1.y;
-        QuadVertex* v = batch.Add(texture);
+        QuadVertex* v = batch.Add(texture, QuadBatch::Material::Normal, HoleParams(), c.a >= 1.f);
         SetCorner(v[0], origin + x0 + y0, q.uv0, c);
         SetCorner(v[1], origin + x1 + y0, {q.uv1.x, q.uv0.y}, c);
         SetCorner(v[2], origin + x1 + y1, q.uv1, c);
@@ -153,8 +153,11 @@ bool GlRenderer::Init(std::string& error) {
                 std::to_string(epoxy_gl_version() % 10) + ". Run with --headless.";
         return false;
     }
-    _textures = std::make_unique<TextureCache>();
-    _quads = std::make_unique<QuadBatch>();
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int largest = maxTexture > 0 ? static_cast<int>(maxTexture) : 2048;
+    _textures = std::make_unique<TextureCache>(std::min(TextureCache::PageSide, largest));
+    _quads = std::make_unique<QuadBatch>(*_textures);
     _meshes = std::make_unique<GlMeshDrawer>();
     std::string why;
     if (!_quads->Init(why) || !_meshes->Init(why)) {
@@ -162,10 +165,7 @@ bool GlRenderer::Init(std::string& error) {
         return false;
     }
     _fonts = std::make_shared<FontLibrary>();
-    GLint maxTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    _text = std::make_unique<GlTextDrawer>(
-        _fonts, maxTexture > 0 ? std::min(2048, static_cast<int>(maxTexture)) : 2048);
+    _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
     _fonts->Get(TextLabel::DefaultFont);
@@ -189,6 +189,7 @@ void GlRenderer::PrepareFrame(int width, int height) {
     PrepareCameras(_width, _height);
     PrepareInterface(_width, _height);
     _stats.quads = _quads->QuadCount();
+    _stats.blendedCalls = _quads->BlendedCalls();
     _stats.textRebuilt = _text->Rebuilt() - rebuiltBefore;
 }
 
@@ -286,7 +287,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             for (const InterfaceQuad& q : item.quads) {
                 auto at = [&](float x, float y) { return origin + axisX * x + axisY * y; };
                 // Interface uv runs from the bottom; texture rows from the top.
-                QuadVertex* v = _quads->Add(item.texture, material, holeParams);
+                QuadVertex* v = _quads->Add(item.texture, material, holeParams, c.a >= 1.f);
                 SetCorner(v[0], at(q.min.x, q.min.y), {q.uvMin.x, 1 - q.uvMin.y}, c);
                 SetCorner(v[1], at(q.max.x, q.min.y), {q.uvMax.x, 1 - q.uvMin.y}, c);
                 SetCorner(v[2], at(q.max.x, q.max.y), {q.uvMax.x, 1 - q.uvMax.y}, c);
@@ -310,6 +311,7 @@ void GlRenderer::SubmitFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     _text->Upload();
+    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
     for (const Step& step : _steps) {
         switch (step.kind) {
         case Step::Kind::Clear:
@@ -327,7 +329,7 @@ void GlRenderer::SubmitFrame() {
             glDisable(GL_DEPTH_TEST);
             break;
         case Step::Kind::Quads:
-            _quads->Submit(step.firstCall, step.endCall, *_textures);
+            _quads->Submit(step.firstCall, step.endCall);
             break;
         }
     }
@@ -357,12 +359,14 @@ std::shared_ptr<Texture> GlRenderer::LastFrame() const {
         return nullptr;
     // GL rows run bottom up; pictures top down.
     auto texture = Texture::Create(_lastWidth, _lastHeight);
+    std::vector<std::uint8_t>& pixels = texture->MutablePixels();
     const std::size_t row = static_cast<std::size_t>(_lastWidth) * 4;
     for (int y = 0; y < _lastHeight; ++y)
-        std::memcpy(&texture->pixels[static_cast<std::size_t>(y) * row],
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
                     &_lastFrame[static_cast<std::size_t>(_lastHeight - 1 - y) * row], row);
-    for (std::size_t i = 3; i < texture->pixels.size(); i += 4)
-        texture->pixels[i] = 255;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    texture->opaque = true;
     return texture;
 }
 

@@ -36,10 +36,11 @@ struct InterfaceCanvasBatch;
 class GlRenderer {
 public:
     struct FrameStats {
-        std::size_t drawCalls = 0;   // quads and meshes
-        std::size_t quads = 0;       // sprites, particles, interface rectangles and glyphs
-        std::size_t cameras = 0;     // cameras drawn
-        std::size_t textRebuilt = 0; // labels laid out into glyph quads this frame
+        std::size_t drawCalls = 0;    // quads and meshes
+        std::size_t blendedCalls = 0; // of the quad calls, those drawn with blending
+        std::size_t quads = 0;        // sprites, particles, interface rectangles and glyphs
+        std::size_t cameras = 0;      // cameras drawn
+        std::size_t textRebuilt = 0;  // labels laid out into glyph quads this frame
     };
 
     GlRenderer();

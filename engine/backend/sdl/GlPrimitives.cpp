@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -79,6 +80,25 @@ int GlProgram::Uniform(const char* name) const {
     int loc = glGetUniformLocation(_id, name);
     _uniforms.emplace(name, loc);
     return loc;
+}
+
+// ---- frame digests ----------------------------------------------------------------------------------
+
+void FrameDigest::Add(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    auto mix = [this](std::uint64_t word) {
+        _h ^= word;
+        _h *= 0xFF51AFD7ED558CCDull;
+        _h ^= _h >> 32;
+    };
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    std::uint64_t tail = bytes; // the length too, so trailing zero bytes still count
+    std::memcpy(&tail, p, bytes);
+    mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
 }
 
 // ---- quads ---------------------------------------------------------------------------------------------
@@ -292,6 +312,29 @@ void QuadBatch::Flush() {
 std::size_t QuadBatch::BlendedCalls() const {
     return static_cast<std::size_t>(
         std::count_if(_calls.begin(), _calls.end(), [](const Call& c) { return c.blended; }));
+}
+
+void QuadBatch::Digest(FrameDigest& digest) const {
+    digest.Add(_vertices.data(), _vertexCount * sizeof(QuadVertex));
+    for (const Pass& pass : _passes) {
+        digest.Add(pass.viewProjection);
+        digest.Add(pass.framebuffer);
+        digest.Add(pass.pixelScale);
+    }
+    for (const Call& call : _calls) {
+        digest.Add(call.firstVertex);
+        digest.Add(call.vertexCount);
+        digest.Add(call.pass);
+        digest.Add(call.source.page);
+        digest.Add(call.source.picture.get());
+        digest.Add(call.source.picture ? call.source.picture->version : 0);
+        digest.Add(call.source.atlas);
+        digest.Add(call.material);
+        digest.Add(call.hole.centerNorm);
+        digest.Add(call.hole.radiusPx);
+        digest.Add(call.hole.softnessPx);
+        digest.Add(call.blended);
+    }
 }
 
 void QuadBatch::Submit(std::size_t first, std::size_t end) {

@@ -37,6 +37,18 @@ private:
     mutable std::unordered_map<std::string, int> _uniforms;
 };
 
+// A 64-bit digest of what a frame draws, so that a frame like the last one need not be drawn again.
+// Values are added by their bytes: add fields one by one, never a struct with padding.
+class FrameDigest {
+public:
+    void Add(const void* data, std::size_t bytes);
+    template <class T> void Add(const T& value) { Add(&value, sizeof value); }
+    std::uint64_t Value() const { return _h; }
+
+private:
+    std::uint64_t _h = 0x9E3779B97F4A7C15ull;
+};
+
 struct QuadVertex {
     float x, y, z;
     float u, v; // over the picture: (0, 0) is its first (top) row
@@ -107,6 +119,8 @@ public:
     std::size_t DrawCalls() const { return _drawCalls; } // submitted since ResetStats
     std::size_t QuadCount() const { return _quads; }     // built since Reset
     std::size_t BlendedCalls() const;                    // of the calls built, those drawn with blending
+    void Digest(FrameDigest& digest) const;              // what the built calls would draw (after Flush)
+    const QuadVertex* Vertices() const { return _vertices.data(); } // the built quads' corners, in order
 
 private:
     struct Source { // what a call samples: exactly one of these
@@ -180,6 +194,7 @@ public:
     // By value: starting over (when full) forgets every glyph handed out before.
     Glyph Get(char32_t codePoint, int pixelSize);
     Vec2 WhiteUv() const; // a texel of solid white, for boxes and plain quads drawn with the atlas
+    bool HasPending() const { return (_clearPending && !_failed) || !_pending.empty(); } // glyphs for Upload
     const std::shared_ptr<TrueTypeFont>& Font() const { return _font; }
 
     // ---- GL ------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteView.h"
@@ -191,6 +192,44 @@ void GlRenderer::PrepareFrame(int width, int height) {
     _stats.quads = _quads->QuadCount();
     _stats.blendedCalls = _quads->BlendedCalls();
     _stats.textRebuilt = _text->Rebuilt() - rebuiltBefore;
+    _prepared = Digest();
+}
+
+std::uint64_t GlRenderer::Digest() const {
+    FrameDigest d;
+    d.Add(_width);
+    d.Add(_height);
+    for (const Step& step : _steps) {
+        d.Add(step.kind);
+        d.Add(step.clearColor);
+        d.Add(step.depthOnly);
+        d.Add(step.viewProjection);
+        d.Add(step.firstCall);
+        d.Add(step.endCall);
+    }
+    _quads->Digest(d);
+    // Meshes are read when they are drawn, so what they draw with is taken here.
+    for (const MeshView* view : _meshList) {
+        auto mesh = view->GetMesh();
+        d.Add(view);
+        d.Add(mesh.get());
+        d.Add(mesh ? mesh->version : 0);
+        d.Add(view->LocalToWorld());
+        d.Add(view->material.color);
+        d.Add(view->material.texture.get());
+        d.Add(view->material.texture ? view->material.texture->version : 0);
+    }
+    if (_light) {
+        d.Add(_light->Direction());
+        d.Add(_light->color);
+        d.Add(_light->intensity);
+        d.Add(_light->ambient);
+    }
+    return d.Value();
+}
+
+bool GlRenderer::FrameChanged() const {
+    return _submitted == 0 || _prepared != _submitted || _textures->HasPending() || _text->HasPending();
 }
 
 void GlRenderer::AddQuadStep(std::size_t firstCall) {
@@ -334,6 +373,7 @@ void GlRenderer::SubmitFrame() {
         }
     }
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
+    _submitted = _prepared;
     _text->EndFrame();
     if (++_frames % CollectEveryFrames == 0) {
         _textures->Collect();

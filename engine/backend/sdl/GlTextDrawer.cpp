@@ -138,6 +138,13 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
     emit({0, 0}, item.color);
 }
 
+bool GlTextDrawer::HasPending() const {
+    for (const auto& [path, atlas] : _atlases)
+        if (atlas && atlas->HasPending())
+            return true;
+    return false;
+}
+
 void GlTextDrawer::Upload() {
     for (auto& [path, atlas] : _atlases) {
         std::string error;

@@ -271,6 +271,10 @@ void TextureCache::Upload() {
         Send(job);
 }
 
+bool TextureCache::HasPending() const {
+    return !_queue.empty() || std::any_of(_pages.begin(), _pages.end(), [](const Page& p) { return !p.id; });
+}
+
 unsigned TextureCache::PageTexture(int page) {
     if (page < 0 || page >= static_cast<int>(_pages.size()))
         return White();

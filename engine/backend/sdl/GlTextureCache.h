@@ -58,6 +58,7 @@ public:
 
     // ---- GL ------------------------------------------------------------------------------------------
     void Upload();                                         // makes new pages and sends every queued picture
+    bool HasPending() const;                               // pictures (or pages) waiting for Upload
     unsigned PageTexture(int page);                        // an atlas page's GL texture (made by Upload)
     unsigned Get(const std::shared_ptr<Texture>& texture); // a texture of its own; White() for null
     unsigned White();                                      // a 1x1 white texture

@@ -156,6 +156,8 @@ void TextureCache::Prepare(Job& job) {
     const Texture& t = *job.texture;
     const std::vector<std::uint8_t>& src = t.Pixels(); // decodes a picture from a file
     const bool valid = src.size() >= Needed(t);
+    if (valid && t.opaque && !job.packed)
+        return; // premultiplied already (alpha 1): sent straight from the picture's pixels
     const int frame = job.packed ? Frame : 0;
     const std::size_t w = static_cast<std::size_t>(t.width + 2 * frame);
     const std::size_t h = static_cast<std::size_t>(t.height + 2 * frame);
@@ -207,8 +209,8 @@ void TextureCache::Send(Job& job) {
         if (!e.id)
             glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     job.pixels.data());
+        const std::uint8_t* pixels = job.pixels.empty() ? t.Pixels().data() : job.pixels.data();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         SetFiltering(t.smooth);
         e.version = t.version;
         e.smooth = t.smooth;

@@ -97,6 +97,11 @@ bool SdlBackend::Init(std::string& error) {
                 "). Run headless instead: tessary --headless";
         return false;
     }
+    // Opening the sound device takes about as long as making the window and its context, so the two
+    // happen side by side (the thread is joined on every way out of Init).
+    std::string audioError;
+    std::shared_ptr<MixerAudio> audio;
+    std::jthread audioOpener([&audio, &audioError] { audio = MixerAudio::Open(audioError); });
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -143,8 +148,8 @@ bool SdlBackend::Init(std::string& error) {
     if (!_renderer->Init(error))
         return false;
     // Sound is a bonus: a machine without an audio device still plays, silently.
-    std::string audioError;
-    _audio = MixerAudio::Open(audioError);
+    audioOpener.join();
+    _audio = std::move(audio);
     if (_audio)
         AudioBackend::Install(_audio);
     else

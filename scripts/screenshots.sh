@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes screenshots of the puzzle's screens, the start-up menu and the interface demo under a virtual
-# display into DIR (default build/screenshots):
+# Writes screenshots of the puzzle's screens (the game view at levels 2, 10 and 30 among them), the
+# start-up menu (also with the host buttons of the channel "hwedu" and its privacy window) and the
+# interface and character demos under a virtual display into DIR (default build/screenshots):
 #   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
 #
 # Every shot starts from a fresh data directory, with the location gate switched off and the start-up
@@ -21,6 +22,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 settings="$work/settings.json"
 echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "$settings"
+# The menu through the whole start-up flow with the desktop host simulator on the channel "hwedu"
+# (the advisory is skipped there), so the host-button row shows that channel's buttons.
+hwedu="$work/hwedu.json"
+echo '{"location": {"enabled": false}, "host": {"simulate": true, "channel": "hwedu"}}' > "$hwedu"
 failed=()
 
 # prepare DATA LOG SCENE FRAMES INPUT EXPECT: a headless run on DATA that must leave the line EXPECT in
@@ -39,12 +44,19 @@ prepare() {
 # The states a shot can start from.
 level2() { prepare "$1" "$2" GameScene 600 "$fixtures/level1_to_level2.txt" '"game_level": 2'; }
 launched() { prepare "$1" "$2" Menu 30 - '"fristdeep": 1'; }
+# A later level: a first run makes the store, then its level number is set in the store's table.
+atlevel() {
+    prepare "$1" "$2" GameScene 5 - '"game_level": 1' &&
+        sqlite3 "$1/prefs.sqlite3" "UPDATE prefs SET ivalue = $3 WHERE key = 'game_level'"
+}
+level10() { atlevel "$1" "$2" 10; }
+level30() { atlevel "$1" "$2" 30; }
 
-# shot NAME SCENE FRAMES [INPUT [STATE]]: writes NAME.png after FRAMES frames of SCENE, with the input
-# script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the functions
-# above).
+# shot NAME SCENE FRAMES [INPUT [STATE [SETTINGS]]]: writes NAME.png after FRAMES frames of SCENE, with
+# the input script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the
+# functions above, "" for none), with the settings file SETTINGS (default: the one above).
 shot() {
-    local name="$1" scene="$2" frames="$3" input="${4:--}" state="${5:-}"
+    local name="$1" scene="$2" frames="$3" input="${4:--}" state="${5:-}" config="${6:-$settings}"
     local data="$work/$name" log="$work/$name.log" picture="$out/$name.png"
     local extra=()
     [ "$input" != - ] && extra=(--input "$input")
@@ -56,7 +68,7 @@ shot() {
         return
     fi
     xvfb-run -a -s "-screen 0 1080x1920x24" "$bin" --scene "$scene" --frames "$frames" --data-dir "$data" \
-        --settings "$settings" --screenshot "$picture" "${extra[@]}" >> "$log" 2>&1 || true
+        --settings "$config" --screenshot "$picture" "${extra[@]}" >> "$log" 2>&1 || true
     if [ -s "$picture" ]; then
         echo "$picture"
     else
@@ -71,10 +83,15 @@ shot win-popup      GameScene     300    "$fixtures/level1_win.txt"
 shot game-view      GameScene     90     -                            level2
 shot shop           GameScene     90     "$fixtures/open_shop.txt"     level2
 shot settings       GameScene     90     "$fixtures/open_settings.txt" level2
+shot level-10       GameScene     90     -                            level10
+shot level-30       GameScene     90     -                            level30
 shot loading-screen LoadingScreen 60
 shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
+shot character-demo CharacterDemo 40
+shot menu-hwedu     Menu          360    -                            launched "$hwedu"
+shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

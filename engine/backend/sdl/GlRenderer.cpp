@@ -206,6 +206,8 @@ std::uint64_t GlRenderer::Digest() const {
         d.Add(step.viewProjection);
         d.Add(step.firstCall);
         d.Add(step.endCall);
+        d.Add(step.scissor);
+        d.Add(step.scissorRect);
     }
     _quads->Digest(d);
     // Meshes are read when they are drawn, so what they draw with is taken here.
@@ -232,13 +234,26 @@ bool GlRenderer::FrameChanged() const {
     return _submitted == 0 || _prepared != _submitted || _textures->HasPending() || _text->HasPending();
 }
 
-void GlRenderer::AddQuadStep(std::size_t firstCall) {
+void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf) {
     _quads->Flush();
     if (_quads->CallCount() > firstCall) {
         Step step;
         step.kind = Step::Kind::Quads;
         step.firstCall = firstCall;
         step.endCall = _quads->CallCount();
+        if (clipOf && clipOf->clipped) {
+            // The clip is in logical screen pixels; the framebuffer may have more (or fewer).
+            const float sx = static_cast<float>(_width) / static_cast<float>(std::max(1, Screen::Width()));
+            const float sy = static_cast<float>(_height) / static_cast<float>(std::max(1, Screen::Height()));
+            const RectF& c = clipOf->clip;
+            step.scissor = true;
+            step.scissorRect[0] = static_cast<int>(std::floor(c.XMin() * sx));
+            step.scissorRect[1] = static_cast<int>(std::floor(c.YMin() * sy));
+            step.scissorRect[2] =
+                std::max(0, static_cast<int>(std::ceil(c.XMax() * sx)) - step.scissorRect[0]);
+            step.scissorRect[3] =
+                std::max(0, static_cast<int>(std::ceil(c.YMax() * sy)) - step.scissorRect[1]);
+        }
         _steps.push_back(step);
     }
 }
@@ -301,7 +316,9 @@ void GlRenderer::PrepareInterface(int width, int height) {
     const float pixelScale = framebuffer.y / screenH;
     // Overlays are laid out in logical screen pixels; the framebuffer may have more (or fewer).
     const Mat4 overlay = glm::ortho(0.f, screenW, 0.f, screenH, -1e6f, 1e6f);
-    const std::size_t firstCall = _quads->CallCount();
+    std::size_t firstCall = _quads->CallCount();
+    // Items clipped by a mask go in steps of their own, each with its scissor rectangle.
+    const InterfaceDrawItem* clipOf = nullptr;
     for (const InterfaceCanvasBatch& batch : _interface) {
         Mat4 viewProjection = overlay;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
@@ -312,6 +329,12 @@ void GlRenderer::PrepareInterface(int width, int height) {
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
         for (const InterfaceDrawItem& item : batch.items) {
+            const bool sameClip = clipOf ? item.clipped && item.clip == clipOf->clip : !item.clipped;
+            if (!sameClip) {
+                AddQuadStep(firstCall, clipOf);
+                firstCall = _quads->CallCount();
+                clipOf = item.clipped ? &item : nullptr;
+            }
             if (item.text) {
                 _text->Draw(item, PixelsPerUnit(viewProjection, item.localToWorld, width, height), *_quads);
                 continue;
@@ -334,7 +357,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             }
         }
     }
-    AddQuadStep(firstCall);
+    AddQuadStep(firstCall, clipOf);
 }
 
 void GlRenderer::SubmitFrame() {
@@ -368,7 +391,13 @@ void GlRenderer::SubmitFrame() {
             glDisable(GL_DEPTH_TEST);
             break;
         case Step::Kind::Quads:
+            if (step.scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(step.scissorRect[0], step.scissorRect[1], step.scissorRect[2], step.scissorRect[3]);
+            }
             _quads->Submit(step.firstCall, step.endCall);
+            if (step.scissor)
+                glDisable(GL_SCISSOR_TEST);
             break;
         }
     }

@@ -17,9 +17,10 @@
 //                    the depth test on) and a Quads step (sprites and particles, by QuadBatch).
 //   PrepareInterface the canvases' quads and text, one Quads step after every camera.
 //   SubmitFrame      runs the steps in order. GL state between steps: blending on (premultiplied), depth
-//                    test off, depth writes on, texture unit 0 active; a step that changes any of it puts
-//                    it back. A new kind of pass is a new Step kind, prepared (no GL) in PrepareFrame, run
-//                    by SubmitFrame, and added to the frame's digest so FrameChanged() sees it.
+//                    test off, depth writes on, scissor test off, texture unit 0 active; a step that
+//                    changes any of it puts it back. A new kind of pass is a new Step kind, prepared (no GL)
+//                    in PrepareFrame, run by SubmitFrame, and added to the frame's digest so FrameChanged()
+//                    sees it.
 // Shader programs are built once in Init() and kept.
 #pragma once
 
@@ -43,6 +44,7 @@ class TextureCache;
 class Texture;
 struct DrawItem2D;
 struct InterfaceCanvasBatch;
+struct InterfaceDrawItem;
 
 class GlRenderer {
 public:
@@ -92,10 +94,12 @@ private:
         bool depthOnly = false;                 // Clear
         Mat4 viewProjection{1.0f};              // Meshes
         std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
+        bool scissor = false;                   // Quads: drawn only inside the rectangle below
+        int scissorRect[4] = {0, 0, 0, 0};      // x, y, width, height in framebuffer pixels
     };
     void PrepareCameras(int width, int height);
     void PrepareInterface(int width, int height);
-    void AddQuadStep(std::size_t firstCall);
+    void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr);
     std::uint64_t Digest() const;
 
     std::shared_ptr<FontLibrary> _fonts;

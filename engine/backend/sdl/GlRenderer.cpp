@@ -370,8 +370,14 @@ void GlRenderer::SubmitFrame() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied colours throughout
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A first camera that clears everything makes a clear of its own here redundant (a full-screen clear
+    // is not free on a software rasteriser).
+    const bool cameraClears =
+        !_steps.empty() && _steps.front().kind == Step::Kind::Clear && !_steps.front().depthOnly;
+    if (!cameraClears) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     _text->Upload();
     _textures->Upload(); // the pictures this frame placed for the first time (or changed)
     for (const Step& step : _steps) {
@@ -381,7 +387,7 @@ void GlRenderer::SubmitFrame() {
                 glClear(GL_DEPTH_BUFFER_BIT);
             } else {
                 glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             }
             break;
         case Step::Kind::Meshes:

@@ -92,6 +92,8 @@ shot ui-demo        UiDemo        30
 shot character-demo CharacterDemo 40
 shot menu-hwedu     Menu          360    -                            launched "$hwedu"
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
+shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
+shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

@@ -19,42 +19,34 @@
 namespace runner {
 
 void RegisterTypes(engine::ComponentRegistry& registry) {
-    registry.Register<MonkeyMove>("MonkeyMove");
-    registry.Register<GameCanvas>("GameCanvas");
-    registry.Register<AttackPlayer>("AttackPlayer");
-    registry.Register<RunnerDeath>("RunnerDeath");
-    registry.Register<DeathWater>("DeathWater");
-    registry.Register<ZoomPlayer>("ZoomPlayer");
-    registry.Register<LevelBridge>("LevelBridge");
-    registry.Register<PopUI>("PopUI");
-    registry.Register<Pop>("Pop");
-    registry.Register<HealthAndStaminaUI>("HealthAndStaminaUI");
-    registry.Register<MoveCamera>("MoveCamera");
-    registry.Register<YunJin>("YunJin");
-    registry.Register<JiGuan_FuDong>("JiGuan_FuDong");
-    registry.Register<JiGuan_PingYi>("JiGuan_PingYi");
-    registry.Register<JiGuan_Qiu>("JiGuan_Qiu");
-    registry.Register<JiGuan_XuanZhuan>("JiGuan_XuanZhuan");
-    registry.Register<Oscillator>("Oscillator");
-    registry.Register<ZhaunPan_SetPlayer>("ZhaunPan_SetPlayer");
-    registry.Register<PropMechanism>("PropMechanism");
-    registry.Register<MobileMechanism>("MobileMechanism");
-    registry.Register<PathMovementSystem>("PathMovementSystem");
-    registry.Register<AIFollower>("AIFollower");
-    registry.Register<AICharacterManager>("AICharacterManager");
-    registry.Register<AISpawner>("AISpawner");
-    registry.Register<AIFollowerFix>("AIFollowerFix");
-    registry.Register<AIUIController>("AIUIController");
-    registry.Register<AIDebugChecker>("AIDebugChecker");
+    registry.Add<MonkeyMove>("MonkeyMove");
+    registry.Add<GameCanvas>("GameCanvas");
+    registry.Add<AttackPlayer>("AttackPlayer");
+    registry.Add<RunnerDeath>("RunnerDeath");
+    registry.Add<DeathWater>("DeathWater");
+    registry.Add<ZoomPlayer>("ZoomPlayer");
+    registry.Add<LevelBridge>("LevelBridge");
+    registry.Add<PopUI>("PopUI");
+    registry.Add<Pop>("Pop");
+    registry.Add<HealthAndStaminaUI>("HealthAndStaminaUI");
+    registry.Add<MoveCamera>("MoveCamera");
+    registry.Add<YunJin>("YunJin");
+    registry.Add<JiGuan_FuDong>("JiGuan_FuDong");
+    registry.Add<JiGuan_PingYi>("JiGuan_PingYi");
+    registry.Add<JiGuan_Qiu>("JiGuan_Qiu");
+    registry.Add<JiGuan_XuanZhuan>("JiGuan_XuanZhuan");
+    registry.Add<Oscillator>("Oscillator");
+    registry.Add<ZhaunPan_SetPlayer>("ZhaunPan_SetPlayer");
+    registry.Add<PropMechanism>("PropMechanism");
+    registry.Add<MobileMechanism>("MobileMechanism");
+    registry.Add<PathMovementSystem>("PathMovementSystem");
+    registry.Add<AIFollower>("AIFollower");
+    registry.Add<AICharacterManager>("AICharacterManager");
+    registry.Add<AISpawner>("AISpawner");
+    registry.Add<AIFollowerFix>("AIFollowerFix");
+    registry.Add<AIUIController>("AIUIController");
+    registry.Add<AIDebugChecker>("AIDebugChecker");
+    engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
-
-namespace {
-// Registered at start-up like the other components until registration runs per subsystem.
-[[maybe_unused]] const bool registered = [] {
-    engine::ComponentRegistry registry;
-    RegisterTypes(registry);
-    return engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
-}();
-} // namespace
 
 } // namespace runner

@@ -328,7 +328,7 @@ SceneObject* SceneLoader::BuildTree(const Json& node, const std::string& source,
     builder.context.roots = {object};
     builder.ReadFields();
     if (awaken)
-        World::Get().Awaken(object);
+        SceneLoader::Awaken(object);
     return object;
 }
 
@@ -415,6 +415,10 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject
     return Instantiate(*blueprint, parent);
 }
 
+void SceneLoader::Awaken(SceneObject* root) {
+    World::Get().Awaken(root);
+}
+
 SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3& position,
                          const Quat& rotation, SceneObject* parent) {
     if (!blueprint) {
@@ -427,7 +431,7 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3&
         return nullptr;
     object->GetTransform()->SetPosition(position);
     object->GetTransform()->SetRotation(rotation);
-    World::Get().Awaken(object);
+    SceneLoader::Awaken(object);
     return object;
 }
 
@@ -446,7 +450,7 @@ SceneObject* Instantiate(SceneObject* original, SceneObject* parent) {
         copy->GetTransform()->SetPosition(original->GetTransform()->Position());
         copy->GetTransform()->SetRotation(original->GetTransform()->Rotation());
     }
-    World::Get().Awaken(copy);
+    SceneLoader::Awaken(copy);
     return copy;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentIndex.h"
 #include "engine/core/SceneObject.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -38,6 +40,8 @@ public:
     // Deferred to the end of the frame (or `delaySeconds` of scaled time later).
     void Destroy(SceneObject* object, float delaySeconds = 0);
     void Destroy(Component* component, float delaySeconds = 0);
+    // At once, for a tree that was built but never woken (no life-cycle call has run in it).
+    void DestroyDormant(SceneObject* root);
     std::size_t ObjectCount() const { return _objects.size(); }
 
     // ---- finding -----------------------------------------------------------------------------------
@@ -121,6 +125,7 @@ private:
     mutable std::vector<const SceneObject*> _orderStack; // the numbering walk's, kept between walks
     mutable bool _sceneOrderValid = false;
     std::vector<Component*> _components; // creation order; null entries are compacted each frame
+    mutable ComponentIndex _index;       // the same components by type, for the Find functions
     bool _componentsDirty = false;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<std::unique_ptr<SceneObject>> _graveyardObjects;
@@ -159,21 +164,21 @@ template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = fals
 }
 
 template <class T> T* World::FindObjectOfType(bool includeInactive) const {
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    return t;
-    return nullptr;
+    Component* found = _index.First(ComponentIndex::QueryOf<T>(), includeInactive, *this);
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(found);
+    else
+        return dynamic_cast<T*>(found);
 }
 
 template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    out.push_back(t);
+    for (Component* c : _index.All(ComponentIndex::QueryOf<T>(), includeInactive, *this)) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            out.push_back(static_cast<T*>(c));
+        else
+            out.push_back(dynamic_cast<T*>(c));
+    }
     return out;
 }
 

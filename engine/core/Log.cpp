@@ -17,6 +17,18 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
+namespace {
+thread_local LogSink* divertedTo = nullptr;
+} // namespace
+
+LogDiversion::LogDiversion(LogSink& sink) : _previous(divertedTo) {
+    divertedTo = &sink;
+}
+
+LogDiversion::~LogDiversion() {
+    divertedTo = _previous;
+}
+
 std::mutex& Log::Mutex() {
     static std::mutex mutex;
     return mutex;
@@ -38,6 +50,10 @@ void Log::Error(std::string_view line) {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
+    if (divertedTo) {
+        divertedTo->Write(level, line);
+        return;
+    }
     // Copy the list so a sink may add or remove sinks while writing.
     std::vector<std::shared_ptr<LogSink>> sinks;
     {

@@ -41,6 +41,19 @@ private:
     static std::vector<std::shared_ptr<LogSink>>& Sinks();
 };
 
+// While alive, the lines this thread writes go to `sink` alone, not to the installed sinks (for work
+// whose messages are reported another way, such as compiling a template). Diversions nest.
+class LogDiversion {
+public:
+    explicit LogDiversion(LogSink& sink);
+    ~LogDiversion();
+    LogDiversion(const LogDiversion&) = delete;
+    LogDiversion& operator=(const LogDiversion&) = delete;
+
+private:
+    LogSink* _previous;
+};
+
 // Writes "[level] line" to stderr (warnings and errors) or stdout (information).
 class ConsoleLogSink : public LogSink {
 public:

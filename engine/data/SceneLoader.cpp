@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/JsonResource.h"
+#include "engine/data/Prototype.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 
@@ -403,8 +404,28 @@ std::shared_ptr<Template> Template::FromText(std::string_view jsonText, std::str
     return FromJson(std::move(*data), std::move(source));
 }
 
+const Prototype* Template::Compiled() const {
+    if (!_compileTried) {
+        _compileTried = true;
+        _compiled = Prototype::Compile(*this);
+    }
+    return _compiled.get();
+}
+
+namespace {
+// The tree of a template, not woken yet: copied from its prototype, or built from JSON.
+SceneObject* BuildDormant(const Template& blueprint, SceneObject* parent) {
+    if (const Prototype* prototype = blueprint.Compiled())
+        return prototype->Build(parent);
+    return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent, false);
+}
+} // namespace
+
 SceneObject* Instantiate(const Template& blueprint, SceneObject* parent) {
-    return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent);
+    SceneObject* object = BuildDormant(blueprint, parent);
+    if (object)
+        World::Get().Awaken(object);
+    return object;
 }
 
 SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject* parent) {
@@ -422,7 +443,7 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3&
         return nullptr;
     }
     // Place the root before it wakes, so OnCreate sees its final placement.
-    SceneObject* object = SceneLoader::BuildTree(blueprint->data, blueprint->source, parent, false);
+    SceneObject* object = BuildDormant(*blueprint, parent);
     if (!object)
         return nullptr;
     object->GetTransform()->SetPosition(position);
@@ -436,8 +457,7 @@ SceneObject* Instantiate(SceneObject* original, SceneObject* parent) {
         Log::Error("Instantiate was given no object.");
         return nullptr;
     }
-    Json node = SceneLoader::Describe(original);
-    SceneObject* copy = SceneLoader::BuildTree(node, "clone of " + original->Path(), parent, false);
+    SceneObject* copy = Prototype::Capture(original, "clone of " + original->Path()).Build(parent);
     if (!copy)
         return nullptr;
     copy->SetName(original->Name() + "(Clone)");

@@ -1,6 +1,9 @@
 // engine::Template — an object blueprint: the JSON of one object tree, as in a scene file.
 //
 // Instantiate builds a fresh tree from it; references inside the template resolve to the new copies.
+// The first Instantiate compiles the JSON into a Prototype that later ones copy, so `data` is read
+// once: change it before the first instance, or make another template. A template whose build reports
+// anything (an unknown field, a missing resource) is not compiled and keeps reporting at each instance.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -14,6 +17,7 @@
 namespace engine {
 
 class SceneObject;
+class Prototype;
 
 class Template {
 public:
@@ -23,6 +27,13 @@ public:
     static std::shared_ptr<Template> LoadResource(std::string_view path); // "Prefabs/Blocks/Tile" (.json)
     static std::shared_ptr<Template> FromJson(nlohmann::json node, std::string source);
     static std::shared_ptr<Template> FromText(std::string_view jsonText, std::string source);
+
+    // The compiled form, made at the first call; null when the template is not compiled (see above).
+    const Prototype* Compiled() const;
+
+private:
+    mutable std::shared_ptr<const Prototype> _compiled;
+    mutable bool _compileTried = false;
 };
 
 // ---- instantiating --------------------------------------------------------------------------------------

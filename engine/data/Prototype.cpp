@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Template.h"
@@ -180,12 +181,11 @@ SceneObject* Prototype::Build(SceneObject* parent) const {
             FieldTable table = FieldTable::Applying(node.placement, &context);
             t->Fields(table);
         } else {
-            if (node.position != Vec3(0, 0, 0))
-                t->SetLocalPosition(node.position);
-            if (node.rotation != Quat(1, 0, 0, 0))
-                t->SetLocalRotation(node.rotation);
-            if (node.scale != Vec3(1, 1, 1))
-                t->SetLocalScale(node.scale);
+            t->_localPosition = node.position;
+            t->_localRotation = node.rotation;
+            t->_localScale = node.scale;
+            t->_dirty = false;
+            t->MarkDirty();
         }
         for (const ComponentValues& values : node.components) {
             Component* c = components[next++];

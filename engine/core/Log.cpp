@@ -18,15 +18,17 @@ const char* LogLevelName(LogLevel level) {
 }
 
 namespace {
-thread_local LogSink* divertedTo = nullptr;
+thread_local LogLineCounter* counting = nullptr;
 } // namespace
 
-LogDiversion::LogDiversion(LogSink& sink) : _previous(divertedTo) {
-    divertedTo = &sink;
+LogLineCounter::LogLineCounter() : _outer(counting) {
+    counting = this;
 }
 
-LogDiversion::~LogDiversion() {
-    divertedTo = _previous;
+LogLineCounter::~LogLineCounter() {
+    counting = _outer;
+    if (_outer)
+        _outer->_lines += _lines;
 }
 
 std::mutex& Log::Mutex() {
@@ -50,10 +52,8 @@ void Log::Error(std::string_view line) {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
-    if (divertedTo) {
-        divertedTo->Write(level, line);
-        return;
-    }
+    if (counting)
+        ++counting->_lines;
     // Copy the list so a sink may add or remove sinks while writing.
     std::vector<std::shared_ptr<LogSink>> sinks;
     {

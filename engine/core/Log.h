@@ -41,17 +41,20 @@ private:
     static std::vector<std::shared_ptr<LogSink>>& Sinks();
 };
 
-// While alive, the lines this thread writes go to `sink` alone, not to the installed sinks (for work
-// whose messages are reported another way, such as compiling a template). Diversions nest.
-class LogDiversion {
+// While alive, counts the lines this thread writes (they still go to the sinks), to learn whether a
+// piece of work reported anything. Counters nest: an outer one counts the inner one's lines too.
+class LogLineCounter {
 public:
-    explicit LogDiversion(LogSink& sink);
-    ~LogDiversion();
-    LogDiversion(const LogDiversion&) = delete;
-    LogDiversion& operator=(const LogDiversion&) = delete;
+    LogLineCounter();
+    ~LogLineCounter();
+    LogLineCounter(const LogLineCounter&) = delete;
+    LogLineCounter& operator=(const LogLineCounter&) = delete;
+    int Lines() const { return _lines; }
 
 private:
-    LogSink* _previous;
+    friend class Log;
+    LogLineCounter* _outer;
+    int _lines = 0;
 };
 
 // Writes "[level] line" to stderr (warnings and errors) or stdout (information).

@@ -113,11 +113,6 @@ void World::Destroy(Component* component, float delaySeconds) {
     _componentDestroyQueue.emplace_back(component);
 }
 
-void World::DestroyDormant(SceneObject* root) {
-    if (root && !root->_everActive && !root->_destroyPending)
-        DestroyNow(root);
-}
-
 // ---- activity --------------------------------------------------------------------------------------------
 
 void World::OnActivityChanged(SceneObject* object) {

@@ -40,8 +40,6 @@ public:
     // Deferred to the end of the frame (or `delaySeconds` of scaled time later).
     void Destroy(SceneObject* object, float delaySeconds = 0);
     void Destroy(Component* component, float delaySeconds = 0);
-    // At once, for a tree that was built but never woken (no life-cycle call has run in it).
-    void DestroyDormant(SceneObject* root);
     std::size_t ObjectCount() const { return _objects.size(); }
 
     // ---- finding -----------------------------------------------------------------------------------

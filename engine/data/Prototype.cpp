@@ -16,13 +16,6 @@ std::uint64_t KeyOf(ObjectId id) {
     return (static_cast<std::uint64_t>(id.slot) << 32) | id.generation;
 }
 
-// Counts the lines written while a template is built for compiling; the app's sinks see none of them.
-class CountingSink : public LogSink {
-public:
-    int lines = 0;
-    void Write(LogLevel, std::string_view) override { ++lines; }
-};
-
 } // namespace
 
 // Writing values (only the JSON form of types without a direct copy needs it): paths from the root.
@@ -85,21 +78,13 @@ private:
     const std::vector<SceneObject*>& _made;
 };
 
-std::shared_ptr<const Prototype> Prototype::Compile(const Template& blueprint) {
-    CountingSink lines;
-    std::shared_ptr<Prototype> prototype;
-    {
-        LogDiversion quiet(lines);
-        SceneObject* built = SceneLoader::BuildTree(blueprint.data, blueprint.source, nullptr, false);
-        if (!built)
-            return nullptr;
-        if (lines.lines == 0)
-            prototype = std::make_shared<Prototype>(Capture(built, blueprint.source));
-        World::Get().DestroyDormant(built);
-    }
-    if (lines.lines > 0)
-        return nullptr;
-    return prototype;
+SceneObject* Prototype::BuildAndCompile(const Template& blueprint, SceneObject* parent,
+                                        std::shared_ptr<const Prototype>& compiled) {
+    LogLineCounter lines;
+    SceneObject* built = SceneLoader::BuildTree(blueprint.data, blueprint.source, parent, false);
+    if (built && lines.Lines() == 0)
+        compiled = std::make_shared<Prototype>(Capture(built, blueprint.source));
+    return built;
 }
 
 Prototype Prototype::Capture(SceneObject* root, std::string source) {

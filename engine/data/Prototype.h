@@ -1,8 +1,8 @@
 // engine::Prototype — an object tree ready to be copied without JSON: its objects' names, flags and
 // placement, and its components with their authored values, captured once.
 //
-// A template compiles into one at its first Instantiate (see Template::Compiled): its tree is built the
-// usual way, nothing woken, captured and thrown away. A clone of a live tree captures that tree. Copies
+// A template compiles into one at its first Instantiate (see Template.h): that instance is built the
+// usual way and captured before it wakes. A clone of a live tree captures that tree. Copies
 // are built the way the loader builds: every object and component first, then the values, in the same
 // order (each object's placement, then its components, parents before children), so the types' own
 // after-reading work sees what it saw before. A reference to an object of the captured tree points at
@@ -26,9 +26,11 @@ class Template;
 
 class Prototype {
 public:
-    // The template's tree, captured; null when building it reported anything (an unknown field, a
-    // missing resource...), so that its instances keep going through JSON and report it each time.
-    static std::shared_ptr<const Prototype> Compile(const Template& blueprint);
+    // The template's tree built from JSON under `parent`, not woken yet, and captured into `compiled`
+    // unless building it reported anything (an unknown field, a missing resource...): such a template
+    // keeps going through JSON and reports it at each instance.
+    static SceneObject* BuildAndCompile(const Template& blueprint, SceneObject* parent,
+                                        std::shared_ptr<const Prototype>& compiled);
     // A live tree as it is now. Components of unregistered types are left out with a warning.
     static Prototype Capture(SceneObject* root, std::string source);
 

@@ -404,25 +404,17 @@ std::shared_ptr<Template> Template::FromText(std::string_view jsonText, std::str
     return FromJson(std::move(*data), std::move(source));
 }
 
-const Prototype* Template::Compiled() const {
-    if (!_compileTried) {
-        _compileTried = true;
-        _compiled = Prototype::Compile(*this);
-    }
-    return _compiled.get();
-}
-
-namespace {
-// The tree of a template, not woken yet: copied from its prototype, or built from JSON.
-SceneObject* BuildDormant(const Template& blueprint, SceneObject* parent) {
+SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent) {
     if (const Prototype* prototype = blueprint.Compiled())
         return prototype->Build(parent);
-    return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent, false);
+    if (blueprint._compileTried)
+        return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent, false);
+    blueprint._compileTried = true;
+    return Prototype::BuildAndCompile(blueprint, parent, blueprint._compiled);
 }
-} // namespace
 
 SceneObject* Instantiate(const Template& blueprint, SceneObject* parent) {
-    SceneObject* object = BuildDormant(blueprint, parent);
+    SceneObject* object = BuildTemplateTree(blueprint, parent);
     if (object)
         World::Get().Awaken(object);
     return object;
@@ -443,7 +435,7 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3&
         return nullptr;
     }
     // Place the root before it wakes, so OnCreate sees its final placement.
-    SceneObject* object = BuildDormant(*blueprint, parent);
+    SceneObject* object = BuildTemplateTree(*blueprint, parent);
     if (!object)
         return nullptr;
     object->GetTransform()->SetPosition(position);

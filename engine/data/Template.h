@@ -28,13 +28,18 @@ public:
     static std::shared_ptr<Template> FromJson(nlohmann::json node, std::string source);
     static std::shared_ptr<Template> FromText(std::string_view jsonText, std::string source);
 
-    // The compiled form, made at the first call; null when the template is not compiled (see above).
-    const Prototype* Compiled() const;
+    // The compiled form once an instance has been made; null before, or when it is not compiled.
+    const Prototype* Compiled() const { return _compiled.get(); }
 
 private:
+    friend SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent);
     mutable std::shared_ptr<const Prototype> _compiled;
     mutable bool _compileTried = false;
 };
+
+// The tree of one instance, not woken yet (Instantiate wakes it): copied from the compiled form, or,
+// the first time and for templates that are not compiled, built from the JSON.
+SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent);
 
 // ---- instantiating --------------------------------------------------------------------------------------
 // OnCreate/OnEnable of the new objects run before these return (when the tree is active).

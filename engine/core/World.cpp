@@ -66,6 +66,9 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
 
 void World::RegisterComponent(Component* component) {
     _components.push_back(component);
+    _index.Add(component);
+    if (component->_enabled && component->_owner && component->_owner->_activeInHierarchy)
+        _index.MarkActive(component);
 }
 
 void World::Destroy(SceneObject* object, float delaySeconds) {
@@ -117,6 +120,10 @@ void World::Activate(SceneObject* object) {
         return;
     object->_activeInHierarchy = true;
     object->_everActive = true;
+    // Findable from here, as a walk of the active objects would find them, though OnEnable is to come.
+    for (auto& c : object->_components)
+        if (c->_enabled && !c->_destroyPending)
+            _index.MarkActive(c.get());
     // Index loop: OnCreate may add components to this object.
     for (std::size_t i = 0; i < object->_components.size(); ++i) {
         Component* c = object->_components[i].get();
@@ -145,6 +152,8 @@ void World::Deactivate(SceneObject* object) {
     if (!object->_activeInHierarchy)
         return;
     object->_activeInHierarchy = false;
+    for (auto& c : object->_components)
+        _index.UnmarkActive(c.get());
     for (std::size_t i = 0; i < object->_components.size(); ++i) {
         Component* c = object->_components[i].get();
         if (c->_enabledCalled)
@@ -156,6 +165,7 @@ void World::Deactivate(SceneObject* object) {
 }
 
 void World::EnableComponent(Component* c) {
+    _index.MarkActive(c);
     if (c->_enabledCalled)
         return;
     c->_enabledCalled = true;
@@ -165,10 +175,12 @@ void World::EnableComponent(Component* c) {
 }
 
 void World::DisableComponent(Component* c) {
+    _index.UnmarkActive(c);
     if (!c->_enabledCalled)
         return;
     c->_enabledCalled = false;
     TaskScheduler::StopAllOf(c); // tasks end before OnDisable, so OnDisable sees them stopped
+    c->EndScopedSubscriptions(); // likewise the subscriptions scoped to it
     c->OnDisable();
 }
 
@@ -217,12 +229,14 @@ void World::DestroyComponentNow(Component* c) {
         DisableComponent(c);
     TaskScheduler::StopAllOf(c);
     c->_destroyPending = true;
+    c->EndScopedSubscriptions();
     if (c->_created)
         c->OnDestroy();
     SceneObject* owner = c->_owner;
     auto& list = owner->_components;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) {
+        _index.Remove(c);
         c->ReleaseId();
         _graveyardComponents.push_back(std::move(*it));
         list.erase(it);
@@ -247,6 +261,8 @@ void World::DestroyNow(SceneObject* object) {
     // OnDisable for everything still enabled, then OnDestroy, parents before children.
     for (SceneObject* o : subtree) {
         o->_activeInHierarchy = false;
+        for (auto& c : o->_components)
+            _index.UnmarkActive(c.get());
         for (std::size_t i = 0; i < o->_components.size(); ++i)
             if (o->_components[i]->_enabledCalled)
                 DisableComponent(o->_components[i].get());
@@ -255,6 +271,7 @@ void World::DestroyNow(SceneObject* object) {
         for (std::size_t i = 0; i < o->_components.size(); ++i) {
             Component* c = o->_components[i].get();
             TaskScheduler::StopAllOf(c);
+            c->EndScopedSubscriptions();
             if (c->_created && !c->_destroyPending) {
                 c->_destroyPending = true;
                 c->OnDestroy();
@@ -265,8 +282,10 @@ void World::DestroyNow(SceneObject* object) {
     // Every Ref to the subtree reads as empty from here; the memory goes at the next sweep, after the
     // frame loops that may still hold the pointers have finished.
     for (SceneObject* o : subtree) {
-        for (auto& c : o->_components)
+        for (auto& c : o->_components) {
+            _index.Remove(c.get());
             c->ReleaseId();
+        }
         o->ReleaseId();
         std::size_t index = o->_worldIndex;
         if (index < _objects.size() && _objects[index].get() == o) {
@@ -489,6 +508,7 @@ void World::Clear() {
     _sceneOrdinals.clear();
     _sceneOrderValid = false;
     _components.clear();
+    _index.Clear();
     _pendingStarts.clear();
     _destroyQueue.clear();
     _componentDestroyQueue.clear();

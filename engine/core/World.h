@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentIndex.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/SceneObject.h"
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -120,6 +122,7 @@ private:
     mutable std::vector<const SceneObject*> _orderStack; // the numbering walk's, kept between walks
     mutable bool _sceneOrderValid = false;
     std::vector<Component*> _components; // creation order; null entries are compacted each frame
+    mutable ComponentIndex _index;       // the same components by type, for the Find functions
     bool _componentsDirty = false;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<std::unique_ptr<SceneObject>> _graveyardObjects;
@@ -155,21 +158,21 @@ template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = fals
 }
 
 template <class T> T* World::FindObjectOfType(bool includeInactive) const {
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    return t;
-    return nullptr;
+    Component* found = _index.First(ComponentIndex::QueryOf<T>(), includeInactive, *this);
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(found);
+    else
+        return dynamic_cast<T*>(found);
 }
 
 template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    out.push_back(t);
+    for (Component* c : _index.All(ComponentIndex::QueryOf<T>(), includeInactive, *this)) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            out.push_back(static_cast<T*>(c));
+        else
+            out.push_back(dynamic_cast<T*>(c));
+    }
     return out;
 }
 

@@ -14,6 +14,10 @@
 // (or a clone) is one tree from its root, nested instances included. Resources
 // ("Sprites/Coin", a template path) are named by resource path and never resolve to copies. A path that
 // matches nothing is a load error naming the file, the object and the field; the field stays unset.
+//
+// The first Instantiate compiles the JSON into a Prototype that later ones copy, so `data` is read
+// once: change it before the first instance, or make another template. A template whose build reports
+// anything (an unknown field, a missing resource) is not compiled and keeps reporting at each instance.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -27,6 +31,7 @@
 namespace engine {
 
 class SceneObject;
+class Prototype;
 
 class Template {
 public:
@@ -36,7 +41,19 @@ public:
     static std::shared_ptr<Template> LoadResource(std::string_view path); // "Prefabs/Blocks/Tile" (.json)
     static std::shared_ptr<Template> FromJson(nlohmann::json node, std::string source);
     static std::shared_ptr<Template> FromText(std::string_view jsonText, std::string source);
+
+    // The compiled form once an instance has been made; null before, or when it is not compiled.
+    const Prototype* Compiled() const { return _compiled.get(); }
+
+private:
+    friend SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent);
+    mutable std::shared_ptr<const Prototype> _compiled;
+    mutable bool _compileTried = false;
 };
+
+// The tree of one instance, not woken yet (Instantiate wakes it): copied from the compiled form, or,
+// the first time and for templates that are not compiled, built from the JSON.
+SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent);
 
 // ---- instantiating --------------------------------------------------------------------------------------
 // OnCreate/OnEnable of the new objects run before these return (when the tree is active).

@@ -116,7 +116,13 @@ bool App::Init(std::string& error) {
         _options.settingsFile.empty() ? std::nullopt : std::optional<std::string>(_options.settingsFile));
     if (!settingsFile.empty() && !Settings::Current().LoadFile(settingsFile, error))
         return false;
-    net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
+    // Only a plain false switches the outside services off; anything else that tried is said out loud.
+    const bool online = Settings::Current().GetBool("location.enabled", true);
+    if (online && Settings::Current().IsMalformedBool("location.enabled"))
+        Log::Warning(
+            "Settings: \"location.enabled\" is not false, so the location gate stays on and asks the "
+            "outside services.");
+    net::SetEnabled(online);
 
     // Writable directory and the store.
     std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
@@ -187,8 +193,13 @@ bool App::Start(std::string& error) {
         error = "The scene list is empty: add scenes to assets/scenes/scenes.json.";
         return false;
     }
-    if (!SceneCatalog::Find(scene)) {
+    auto source = SceneCatalog::Find(scene);
+    if (!source) {
         error = "The start scene \"" + scene + "\" does not exist.";
+        return false;
+    }
+    if (source->broken) {
+        error = "The start scene \"" + scene + "\" cannot be read: " + source->file + " is not valid JSON.";
         return false;
     }
     World::Get().LoadSceneNow(scene);

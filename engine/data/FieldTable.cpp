@@ -43,6 +43,11 @@ void FieldTable::Error(const std::string& message) {
         _context->Error("field \"" + _current + "\" " + message);
 }
 
+void FieldTable::Warning(const std::string& message) {
+    if (_context)
+        _context->Warning("field \"" + _current + "\" " + message);
+}
+
 bool ReadFloats(const Json& j, float* out, int count, FieldTable& t) {
     if (!j.is_array() || static_cast<int>(j.size()) != count) {
         t.Error("expects a list of " + std::to_string(count) + " numbers, found " + JsonTypeName(j));

@@ -274,3 +274,15 @@ TEST_F(ResourceFixture, ATemplatesFaultsAreReportedUnderItsOwnFile) {
     EXPECT_TRUE(log.ContainsSubstring(file + R"(: object "Faulty/Object": "name" must be a text)"))
         << Joined(log);
 }
+
+// A link into itself or to its own folder is passed over, wherever the resources are listed.
+TEST_F(ResourceFixture, ListingPassesOverLinkLoopsAndFolders) {
+    std::filesystem::create_directories(root / "Links");
+    Write("Links/Good.json", R"({"type": "Tuning"})");
+    std::filesystem::create_symlink("Loop.json", root / "Links/Loop.json");
+    std::filesystem::create_symlink("Two.json", root / "Links/One.json");
+    std::filesystem::create_symlink("One.json", root / "Links/Two.json");
+    std::filesystem::create_directory_symlink("..", root / "Links/Up");
+    EXPECT_EQ(Resources::List("Links", {".json"}), (std::vector<std::string>{"Links/Good"}));
+    EXPECT_EQ(Resources::LoadAll<Tuning>("Links").size(), 1u);
+}

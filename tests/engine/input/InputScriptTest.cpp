@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace engine;
 
 TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
@@ -33,6 +35,19 @@ TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
     EXPECT_TRUE(
         ok.Parse("10 tap 540 960 # trailing comment\r\n20 key Delete\n30 wheel -1\n40 tapw 1.5 -2\n", error));
     EXPECT_EQ(ok.Commands().size(), 4u);
+}
+
+// A script is read whole before the first frame: a pipe without a writer must not hold the start.
+TEST(InputScript, OnlyARegularFileIsReadAsAScript) {
+    testing_support::TestApp app;
+    std::string pipe = (app.DataDir() / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, app.DataDir().string(), std::string("/dev/zero")}) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.LoadFile(path, error)) << path;
+        EXPECT_EQ(error, "input script " + path + " cannot be read");
+    }
 }
 
 TEST(InputScript, TapsAndKeysLastOneFrameAndUseTopLeftCoordinates) {

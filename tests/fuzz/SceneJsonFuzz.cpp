@@ -1,0 +1,16 @@
+// libFuzzer target: a scene file goes through the real loader and its first frame in the headless app.
+// Whatever the text, the game logs and goes on: no crash, no hang, no sanitizer report.
+#include "support/FuzzApp.h"
+
+#include "engine/core/World.h"
+#include "engine/data/SceneCatalog.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::FuzzApp();
+    fuzz_support::FreshStore();
+    engine::SceneCatalog::Register("Fuzz", fuzz_support::Text(data, size));
+    engine::World::Get().LoadSceneNow("Fuzz");
+    engine::World::Get().RunFrame(1.f / 60.f);
+    engine::World::Get().Clear(); // objects kept across loads go too
+    return 0;
+}

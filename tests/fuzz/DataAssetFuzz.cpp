@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(root / "Fuzz/Asset.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    engine::Resources::ClearCache();
+    // Data assets are read afresh on every load; the pictures and templates they name stay cached.
     (void)engine::DataAsset::LoadAny("Fuzz/Asset");
     return 0;
 }

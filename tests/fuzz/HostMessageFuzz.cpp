@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::SceneCatalog::Register("FuzzHost", R"({"objects": [
             {"name": "RewardNode", "components": [{"type": "RewardNode"}]},
             {"name": "Constant", "components": [{"type": "Constant"}]}]})");
-        return engine::World::Get().LoadSceneNow("FuzzHost");
+        bool ok = engine::World::Get().LoadSceneNow("FuzzHost");
+        // The scene lives across inputs: it goes before the engine's statics that came with it.
+        std::atexit([] { engine::World::Get().Clear(); });
+        return ok;
     }();
     (void)loaded;
     std::istringstream in{std::string(fuzz_support::Text(data, size))};

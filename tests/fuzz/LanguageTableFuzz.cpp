@@ -1,5 +1,6 @@
-// libFuzzer target: a language table file in the resource folder "Lang" is read beside the shipped ones,
-// and texts are looked up in both languages.
+// libFuzzer target: a language table file in the resource folder "Lang" is read, and texts are looked up
+// in both languages. Its root is the only one, so each input re-reads one file (the shipped tables are
+// among the seeds).
 #include "support/FuzzApp.h"
 
 #include "engine/data/Resources.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path root = [] {
         auto dir = fuzz_support::ScratchDir() / "lang-root";
         std::filesystem::create_directories(dir / Tessary::LanguageTable::Folder);
-        engine::Resources::AddRoot(dir, true);
+        engine::Resources::SetRoots({dir});
         return dir;
     }();
     {

@@ -18,9 +18,20 @@ namespace fuzz_support {
 
 inline std::filesystem::path ScratchDir() {
     static std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-fuzz-XXXXXX").string();
+        // In memory where there is such a folder: targets rewrite a file per input, and a disk file system
+        // flushes a file that is truncated and written again on every close.
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tessary-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
+        static std::string made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         return std::filesystem::path(pattern);
     }();
     return dir;

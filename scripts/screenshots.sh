@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes screenshots of the puzzle's screens, the start-up menu and the interface demo under a virtual
-# display into DIR (default build/screenshots):
+# Writes screenshots of the puzzle's screens, the start-up menu and the interface and character demos
+# under a virtual display into DIR (default build/screenshots):
 #   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
 #
 # Every shot starts from a fresh data directory, with the location gate switched off and the start-up
@@ -75,6 +75,7 @@ shot loading-screen LoadingScreen 60
 shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
+shot character-demo CharacterDemo 40
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

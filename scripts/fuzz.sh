@@ -6,7 +6,9 @@
 #   bash scripts/fuzz.sh [SECONDS]
 #
 # Environment: FUZZ_JOBS (targets at once, default 6), FUZZ_RUNS (stop a target after this many
-# executions), FUZZ_TARGETS (names to run, default every target).
+# executions), FUZZ_TARGETS (names to run, default every target), FUZZ_TIMEOUT (seconds one input may
+# take before it counts as a hang, default 60: generous, because a shared machine starves the lowest
+# priority for seconds at a time).
 # Corpora grow in build/fuzz-corpus/<target> (seeded from tests/fuzz/seeds/<target>), findings land in
 # build/fuzz-findings/<target>, logs in build/fuzz-logs/<target>.log. A finding is replayed with
 #   build/fuzz/<target> build/fuzz-findings/<target>/crash-...
@@ -44,7 +46,7 @@ run_one() {
     local corpus="$root/build/fuzz-corpus/$name" findings="$root/build/fuzz-findings/$name"
     local seeds="$root/tests/fuzz/seeds/$name"
     mkdir -p "$corpus" "$findings" "$root/build/fuzz-logs"
-    local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 -max_len=32768
+    local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -max_len=32768
         -artifact_prefix="$findings/")
     [ -n "${FUZZ_RUNS:-}" ] && args+=(-runs="$FUZZ_RUNS")
     local dirs=("$corpus")

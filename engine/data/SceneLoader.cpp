@@ -60,9 +60,9 @@ void MarkSource(Json& node, const std::string& source) {
 
 // A node or entry that both a template and the file using it wrote: its faults may be in either.
 void MarkOverridden(Json& merged, const Json& over, const std::string& overSource) {
-    if (!merged.is_object() || !merged.contains(SourceKey))
+    std::string base = merged.is_object() ? SourceOf(merged, "") : "";
+    if (base.empty())
         return;
-    std::string base = merged[SourceKey].get<std::string>();
     std::string by = SourceOf(over, overSource);
     if (base != by)
         merged[SourceKey] = base + " (overridden in " + by + ")";

@@ -147,7 +147,7 @@ bool Settings::LoadText(std::string_view json, std::string& error, std::string_v
     Json parsed;
     try {
         parsed = ParseJson(json);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) { // a syntax error, or a number too large for a double
         error = fmt::format("Settings {} is not valid JSON: {}", sourceName, ParseProblem(e.what()));
         return false;
     }

@@ -194,6 +194,7 @@ const BadFileCase BadFileCases[] = {
     {"trailing.json", "{} {}", "is not valid JSON: "},
     {"array.json", "[1, 2]", "must hold a JSON object at the top level, not an array"},
     {"string.json", "\"text\"", "must hold a JSON object at the top level, not a string"},
+    {"huge.json", "{\"location\": {\"timeout\": 1e2990}}", "is not valid JSON: number overflow"},
     {"deep.json", DeepText.c_str(), "nested more than 256 levels deep"},
 };
 

@@ -23,6 +23,10 @@ TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
         {"5 touch 0 hover 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
         {"-3 tap 1 2", "line 1: \"-3\" is not a frame number"},
         {"7", "line 1: a frame number needs an action"},
+        {"5 touch 99999999999 began 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
+        {"5 touch 0.5 began 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
+        {"5 tap nan 2", "line 1: \"nan\" is not a number"},
+        {"5 wheel 1e39", "line 1: \"1e39\" is not a number"},
     };
     for (auto& c : cases) {
         InputScript script;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes screenshots of the puzzle's screens, the start-up menu and the interface and character demos
-# under a virtual display into DIR (default build/screenshots):
+# Writes screenshots of the puzzle's screens (the game view at levels 2, 10 and 30 among them), the
+# start-up menu and the interface and character demos under a virtual display into DIR (default
+# build/screenshots):
 #   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
 #
 # Every shot starts from a fresh data directory, with the location gate switched off and the start-up
@@ -39,6 +40,13 @@ prepare() {
 # The states a shot can start from.
 level2() { prepare "$1" "$2" GameScene 600 "$fixtures/level1_to_level2.txt" '"game_level": 2'; }
 launched() { prepare "$1" "$2" Menu 30 - '"fristdeep": 1'; }
+# A later level: a first run makes the store, then its level number is set in the store's table.
+atlevel() {
+    prepare "$1" "$2" GameScene 5 - '"game_level": 1' &&
+        sqlite3 "$1/prefs.sqlite3" "UPDATE prefs SET ivalue = $3 WHERE key = 'game_level'"
+}
+level10() { atlevel "$1" "$2" 10; }
+level30() { atlevel "$1" "$2" 30; }
 
 # shot NAME SCENE FRAMES [INPUT [STATE]]: writes NAME.png after FRAMES frames of SCENE, with the input
 # script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the functions
@@ -71,6 +79,8 @@ shot win-popup      GameScene     300    "$fixtures/level1_win.txt"
 shot game-view      GameScene     90     -                            level2
 shot shop           GameScene     90     "$fixtures/open_shop.txt"     level2
 shot settings       GameScene     90     "$fixtures/open_settings.txt" level2
+shot level-10       GameScene     90     -                            level10
+shot level-30       GameScene     90     -                            level30
 shot loading-screen LoadingScreen 60
 shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched

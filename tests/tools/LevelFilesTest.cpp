@@ -32,28 +32,25 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-class LevelFiles : public testing::TestWithParam<std::string> {};
-
-TEST_P(LevelFiles, ReadsAsWrittenAndCanBeFinished) {
-    const std::optional<int> dataIndex = LevelNumbering::DataIndexOfFileName(GetParam());
-    ASSERT_TRUE(dataIndex.has_value()) << GetParam() << " is not a name the game asks for";
-    std::ifstream file(LevelsDirectory / GetParam(), std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << GetParam();
-    std::ostringstream text;
-    text << file.rdbuf();
-
-    const std::vector<std::string> problems = LevelValidator::CheckText(text.str(), *dataIndex);
-    EXPECT_TRUE(problems.empty()) << GetParam() << ":\n" << Joined(problems);
+// One test over every file: the check itself takes milliseconds per level, so one process for all of
+// them keeps the suite quick where a process per file would spend most of its time starting up.
+TEST(LevelFiles, EveryShippedFileReadsAsWrittenAndCanBeFinished) {
+    const std::vector<std::string> names = ShippedFileNames();
+    ASSERT_FALSE(names.empty()) << "no level files in " << LevelsDirectory.string();
+    for (const std::string& name : names) {
+        const std::optional<int> dataIndex = LevelNumbering::DataIndexOfFileName(name);
+        EXPECT_TRUE(dataIndex.has_value()) << name << " is not a name the game asks for";
+        std::ifstream file(LevelsDirectory / name, std::ios::binary);
+        EXPECT_TRUE(file) << "cannot read " << name;
+        if (!dataIndex || !file) {
+            continue;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        const std::vector<std::string> problems = LevelValidator::CheckText(text.str(), *dataIndex);
+        EXPECT_TRUE(problems.empty()) << name << ":\n" << Joined(problems);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelFiles, testing::ValuesIn(ShippedFileNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
 
 TEST(LevelFilesFolder, EveryLevelFromOneUpHasItsFile) {
     std::vector<int> dataIndices;

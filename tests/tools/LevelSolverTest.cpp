@@ -128,7 +128,7 @@ TEST(LevelShuffler, KeepsColourCountsAndGapsAndMovesNoBlockHome) {
 
 TEST(LevelShuffler, LaterLevelsMoveMoreOfTheBoardInSmallerPatches) {
     const ShuffleSettings early = Shuffler::SettingsForLevel(2, 324, 1);
-    const ShuffleSettings late = Shuffler::SettingsForLevel(40, 324, 1);
+    const ShuffleSettings late = Shuffler::SettingsForLevel(200, 324, 1);
     EXPECT_LT(early.misplacedShare, late.misplacedShare);
     EXPECT_GE(early.maxPatch, late.maxPatch);
     EXPECT_LE(late.maxPatch, 12) << "a patch must fit the one tray row a level starts with";

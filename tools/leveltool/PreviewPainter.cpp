@@ -68,6 +68,16 @@ void DrawCell(cairo_t* cr, double x, double y, double size, Rgb base) {
     }
 }
 
+bool SavePng(cairo_surface_t* surface, const std::filesystem::path& file, std::string& error) {
+    cairo_surface_flush(surface);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, file.string().c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PreviewPainter::WritePng(const levelkit::Level& level, const std::filesystem::path& file,
@@ -91,11 +101,41 @@ bool PreviewPainter::WritePng(const levelkit::Level& level, const std::filesyste
                      FromHex(levelkit::Palette::ColorOfIndex(value)));
         }
     }
-    cairo_surface_flush(surface.get());
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.string().c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
+    return SavePng(surface.get(), file, error);
+}
+
+bool PreviewPainter::WriteSheet(const std::vector<levelkit::Level>& levels, const std::filesystem::path& file,
+                                std::string& error) {
+    constexpr int Square = 120;
+    constexpr int PerRow = 10;
+    if (levels.empty()) {
+        error = "no levels";
         return false;
     }
-    return true;
+    const int rows = (static_cast<int>(levels.size()) + PerRow - 1) / PerRow;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PerRow * Square, rows * Square),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    cairo_t* cr = context.get();
+    cairo_set_source_rgb(cr, 0.25, 0.27, 0.33);
+    cairo_paint(cr);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const levelkit::Level& level = levels[i];
+        const int cell = std::max(1, (Square - 8) / std::max({level.rows, level.columns, 1}));
+        const double left = static_cast<double>(i % PerRow) * Square + (Square - cell * level.columns) * 0.5;
+        const double top = static_cast<double>(i / PerRow) * Square + (Square - cell * level.rows) * 0.5;
+        for (int row = 0; row < level.rows; ++row) {
+            for (int column = 0; column < level.columns; ++column) {
+                const int value = level.complete[level.Cell(row, column)];
+                if (value != 0) {
+                    const Rgb c = FromHex(levelkit::Palette::ColorOfIndex(value));
+                    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+                    cairo_rectangle(cr, left + column * cell, top + row * cell, cell, cell);
+                    cairo_fill(cr);
+                }
+            }
+        }
+    }
+    return SavePng(surface.get(), file, error);
 }

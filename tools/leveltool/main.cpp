@@ -1,7 +1,8 @@
 // leveltool — makes the puzzle's level files from pixel-art pictures and checks shipped levels.
 //
-//   leveltool generate [--plan FILE] [--pictures DIR] [--out DIR]
+//   leveltool generate [--plan FILE] [--pictures DIR] [--out DIR] [--table FILE]
 //   leveltool validate [DIR]
+//   leveltool sheet FILE [--levels DIR]
 //   leveltool show FILE
 //   leveltool solve FILE
 //   leveltool previews OUTDIR [--levels DIR]
@@ -11,6 +12,7 @@
 #include "levelkit/LevelNumbering.h"
 #include "levelkit/LevelText.h"
 #include "levelkit/LevelValidator.h"
+#include "levelkit/Motifs.h"
 #include "levelkit/Palette.h"
 #include "levelkit/PictureReader.h"
 #include "levelkit/Shuffler.h"
@@ -18,10 +20,14 @@
 
 #include "PreviewPainter.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -35,13 +41,23 @@ using namespace levelkit;
 
 namespace {
 
-constexpr int ShuffleCandidates = 8;
-
-// The effort a level should ask for, in solver taps: a straight line, so difficulty grows evenly.
-// Small boards cannot reach it and simply take their hardest candidate.
-int TargetTaps(int levelNumber) {
-    return 6 + 5 * (levelNumber - 1);
+// Every tenth level from 20 on is a rest level: a smaller step back before the curve climbs on.
+bool IsRestLevel(int levelNumber) {
+    return levelNumber >= 20 && levelNumber % 10 == 0;
 }
+
+// The effort a level should ask for, in solver taps: it rises quickly over the first levels, then
+// ever more gently, and dips at the rest levels. Boards too small for it take their hardest start.
+int TargetTaps(int levelNumber) {
+    const double rise = 1.0 - std::exp(-(levelNumber - 1) / 110.0);
+    const double taps = 6.0 + 150.0 * rise + 0.12 * (levelNumber - 1);
+    return static_cast<int>(std::lround(taps * (IsRestLevel(levelNumber) ? 0.7 : 1.0)));
+}
+
+// The candidates tried per level: a few seeds at a few shares of the board moved, so a large board
+// can still land on the curve by moving less of itself.
+constexpr uint64_t SeedsPerShare = 3;
+constexpr double ShareFactors[] = {1.5, 1.25, 1.0, 0.8, 0.64, 0.5, 0.38};
 
 struct PlanLine {
     int level = 0;
@@ -132,21 +148,25 @@ std::optional<Level> MakeLevel(const Picture& picture, const PlanLine& entry,
     }
     std::optional<Level> best;
     int bestDistance = 0;
-    for (int candidate = 0; candidate < ShuffleCandidates; ++candidate) {
-        const ShuffleSettings settings = Shuffler::SettingsForLevel(
-            entry.level, CountIf(level, false), entry.seed + static_cast<uint64_t>(candidate));
-        level.shuffle = Shuffler::Shuffle(level.complete, level.rows, level.columns, settings);
-        std::vector<std::string> found = LevelValidator::CheckText(
-            LevelText::Write(level), LevelNumbering::DataIndexForLevel(entry.level));
-        if (!found.empty()) {
-            problems = std::move(found);
-            continue;
-        }
-        const int taps = static_cast<int>(Solver::Solve(level).taps.size());
-        const int distance = std::abs(taps - TargetTaps(entry.level));
-        if (!best || distance < bestDistance) {
-            best = level;
-            bestDistance = distance;
+    uint64_t candidate = 0;
+    for (double factor : ShareFactors) {
+        for (uint64_t seed = 0; seed < SeedsPerShare; ++seed, ++candidate) {
+            ShuffleSettings settings =
+                Shuffler::SettingsForLevel(entry.level, CountIf(level, false), entry.seed + candidate);
+            settings.misplacedShare = std::min(0.95, settings.misplacedShare * factor);
+            level.shuffle = Shuffler::Shuffle(level.complete, level.rows, level.columns, settings);
+            std::vector<std::string> found = LevelValidator::CheckText(
+                LevelText::Write(level), LevelNumbering::DataIndexForLevel(entry.level));
+            if (!found.empty()) {
+                problems = std::move(found);
+                continue;
+            }
+            const int taps = static_cast<int>(Solver::Solve(level).taps.size());
+            const int distance = std::abs(taps - TargetTaps(entry.level));
+            if (!best || distance < bestDistance) {
+                best = level;
+                bestDistance = distance;
+            }
         }
     }
     if (best) {
@@ -155,10 +175,87 @@ std::optional<Level> MakeLevel(const Picture& picture, const PlanLine& entry,
     return best;
 }
 
+// The picture a plan line names: a drawn motif ("family/variant/size") or pictures/NAME.txt.
+std::optional<Picture> LoadPicture(const fs::path& pictures, const PlanLine& entry, std::string& problem) {
+    if (Motifs::IsMotifName(entry.picture)) {
+        return Motifs::Make(entry.picture, problem);
+    }
+    const fs::path picturePath = pictures / (entry.picture + ".txt");
+    const std::optional<std::string> text = ReadText(picturePath);
+    if (!text) {
+        problem = "no picture " + picturePath.string();
+        return std::nullopt;
+    }
+    PictureParse parse = PictureReader::Parse(*text, entry.picture);
+    for (const std::string& found : parse.problems) {
+        problem += (problem.empty() ? "" : "; ") + picturePath.string() + ": " + found;
+    }
+    return parse.picture;
+}
+
+// One line of the level table.
+struct LevelRow {
+    int level = 0;
+    std::string file;
+    std::string picture;
+    int rows = 0;
+    int columns = 0;
+    int colours = 0;
+    int blocks = 0;
+    int moved = 0;
+    int taps = 0;
+    int parked = 0;
+    int peakSlots = 0;
+};
+
+int TrayRowsNeeded(const LevelRow& row) {
+    return std::max(1, (row.peakSlots + 11) / 12);
+}
+
+// The table in Markdown, with a histogram of board sizes under it.
+std::string LevelTable(const std::vector<LevelRow>& rows) {
+    std::ostringstream out;
+    out << "# Shipped levels\n\n"
+           "Written by `leveltool generate` from `levels.txt`; do not edit by hand. Per level: the board "
+           "size\n"
+           "(rows x columns), the colours used, the blocks, the blocks that start off their tiles, the taps "
+           "the\n"
+           "solver needs, how often it parks a group in the tray, the most tray slots it uses at once and "
+           "the\n"
+           "tray rows that takes (a level starts with one row of 12). Rest levels (every tenth from 20 on)\n"
+           "step back before the curve climbs on. Boards of 18 rows or columns and more can be zoomed.\n\n";
+    out << "| Level | File | Picture | Size | Colours | Blocks | Moved | Taps | Parked | Peak slots | Tray "
+           "rows |\n"
+           "|---:|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const LevelRow& row : rows) {
+        out << "| " << row.level << (IsRestLevel(row.level) ? " (rest)" : "") << " | `" << row.file << "` | "
+            << row.picture << " | " << row.rows << "x" << row.columns << " | " << row.colours << " | "
+            << row.blocks << " | " << row.moved << " | " << row.taps << " | " << row.parked << " | "
+            << row.peakSlots << " | " << TrayRowsNeeded(row) << " |\n";
+    }
+    std::map<int, int> bySide;
+    int large = 0;
+    for (const LevelRow& row : rows) {
+        const int side = std::max(row.rows, row.columns);
+        ++bySide[side <= 6 ? 6 : side <= 10 ? 10 : side <= 14 ? 14 : side <= 17 ? 17 : side <= 22 ? 22 : 30];
+        large += side >= 18 ? 1 : 0;
+    }
+    out << "\n## Board sizes\n\n"
+        << rows.size() << " levels; " << large
+        << " of them have 18 rows or columns or more.\n\n| Longer side | Levels |\n|---|---:|\n";
+    const std::map<int, std::string> labels{{6, "3 to 6"},    {10, "7 to 10"},  {14, "11 to 14"},
+                                            {17, "15 to 17"}, {22, "18 to 22"}, {30, "23 to 30"}};
+    for (const auto& [key, label] : labels) {
+        out << "| " << label << " | " << (bySide.contains(key) ? bySide[key] : 0) << " |\n";
+    }
+    return out.str();
+}
+
 struct Options {
     fs::path plan = LEVELTOOL_PLAN;
     fs::path pictures = LEVELTOOL_PICTURES_DIR;
     fs::path out = LEVELTOOL_LEVELS_DIR;
+    fs::path table = LEVELTOOL_TABLE;
 };
 
 int Generate(const Options& options) {
@@ -184,30 +281,31 @@ int Generate(const Options& options) {
     }
     fs::create_directories(options.out);
 
-    std::printf("%5s  %-22s  %-12s  %5s  %6s  %5s  %5s  %5s  %7s\n", "level", "file", "picture", "size",
-                "colours", "tiles", "moved", "taps", "parked");
+    std::printf("%5s  %-22s  %-26s  %5s  %6s  %6s  %5s  %5s  %6s  %5s\n", "level", "file", "picture", "size",
+                "colours", "blocks", "moved", "taps", "parked", "peak");
+    std::vector<LevelRow> table;
+    std::map<std::vector<int>, int> seen; // picture cells (with the size in front) -> level
     for (const PlanLine& entry : *plan) {
-        const fs::path picturePath = options.pictures / (entry.picture + ".txt");
-        const std::optional<std::string> text = ReadText(picturePath);
-        if (!text) {
-            std::cerr << options.plan.string() << ":" << entry.lineNumber << ": no picture " << picturePath
-                      << "\n";
+        std::string problem;
+        const std::optional<Picture> picture = LoadPicture(options.pictures, entry, problem);
+        if (!picture) {
+            std::cerr << options.plan.string() << ":" << entry.lineNumber << ": " << problem << "\n";
             ok = false;
             continue;
         }
-        PictureParse parse = PictureReader::Parse(*text, entry.picture);
-        if (!parse.picture) {
-            for (const std::string& problem : parse.problems) {
-                std::cerr << picturePath.string() << ": " << problem << "\n";
-            }
+        std::vector<int> key{picture->rows, picture->columns};
+        key.insert(key.end(), picture->cells.begin(), picture->cells.end());
+        if (const auto [it, added] = seen.emplace(key, entry.level); !added) {
+            std::cerr << options.plan.string() << ":" << entry.lineNumber << ": level " << entry.level
+                      << " draws the same picture as level " << it->second << "\n";
             ok = false;
             continue;
         }
         std::vector<std::string> problems;
-        const std::optional<Level> level = MakeLevel(*parse.picture, entry, problems);
+        const std::optional<Level> level = MakeLevel(*picture, entry, problems);
         if (!level) {
-            for (const std::string& problem : problems) {
-                std::cerr << "level " << entry.level << " (" << entry.picture << "): " << problem << "\n";
+            for (const std::string& found : problems) {
+                std::cerr << "level " << entry.level << " (" << entry.picture << "): " << found << "\n";
             }
             ok = false;
             continue;
@@ -219,10 +317,26 @@ int Generate(const Options& options) {
             continue;
         }
         const Solution solution = Solver::Solve(*level);
-        const std::string size = std::to_string(level->rows) + "x" + std::to_string(level->columns);
-        std::printf("%5d  %-22s  %-12s  %5s  %6d  %5d  %5d  %5zu  %7d\n", entry.level, fileName.c_str(),
-                    entry.picture.c_str(), size.c_str(), CountColors(*level), CountIf(*level, false),
-                    CountIf(*level, true), solution.taps.size(), solution.parkings);
+        LevelRow row{entry.level,
+                     fileName,
+                     picture->name,
+                     level->rows,
+                     level->columns,
+                     CountColors(*level),
+                     CountIf(*level, false),
+                     CountIf(*level, true),
+                     static_cast<int>(solution.taps.size()),
+                     solution.parkings,
+                     solution.peakTraySlots};
+        const std::string size = std::to_string(row.rows) + "x" + std::to_string(row.columns);
+        std::printf("%5d  %-22s  %-26s  %5s  %6d  %6d  %5d  %5d  %6d  %5d\n", row.level, fileName.c_str(),
+                    row.picture.c_str(), size.c_str(), row.colours, row.blocks, row.moved, row.taps,
+                    row.parked, row.peakSlots);
+        table.push_back(std::move(row));
+    }
+    if (ok && !WriteText(options.table, LevelTable(table))) {
+        std::cerr << "cannot write " << options.table << "\n";
+        ok = false;
     }
 
     std::set<std::string> planned;
@@ -238,17 +352,50 @@ int Generate(const Options& options) {
 }
 
 int Validate(const fs::path& directory) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     int bad = 0;
     int files = 0;
-    for (const FileReport& report : LevelValidator::CheckDirectory(directory)) {
-        files += report.fileName != directory.filename().string() ? 1 : 0;
-        for (const std::string& problem : report.problems) {
-            std::cerr << report.fileName << ": " << problem << "\n";
+    std::string slowest;
+    double slowestSeconds = 0;
+    for (const fs::path& path : LevelValidator::LevelFiles(directory)) {
+        const Clock::time_point fileStart = Clock::now();
+        const std::optional<int> dataIndex = LevelNumbering::DataIndexOfFileName(path.filename().string());
+        const std::optional<std::string> text = ReadText(path);
+        std::vector<std::string> problems;
+        if (!dataIndex) {
+            problems.push_back("not a level file name the game asks for (Level{N}_Complete.txt)");
+        } else if (!text) {
+            problems.push_back("cannot be read");
+        } else {
+            problems = LevelValidator::CheckText(*text, *dataIndex);
         }
-        bad += report.problems.empty() ? 0 : 1;
+        const double seconds = std::chrono::duration<double>(Clock::now() - fileStart).count();
+        if (seconds > slowestSeconds) {
+            slowestSeconds = seconds;
+            slowest = path.filename().string();
+        }
+        for (const std::string& problem : problems) {
+            std::cerr << path.filename().string() << ": " << problem << "\n";
+        }
+        bad += problems.empty() ? 0 : 1;
+        ++files;
     }
+    std::vector<int> dataIndices;
+    for (const fs::path& path : LevelValidator::LevelFiles(directory)) {
+        if (const std::optional<int> index = LevelNumbering::DataIndexOfFileName(path.filename().string())) {
+            dataIndices.push_back(*index);
+        }
+    }
+    for (const std::string& problem : LevelValidator::CheckNumbering(dataIndices)) {
+        std::cerr << directory.string() << ": " << problem << "\n";
+        ++bad;
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
     std::cout << files << " level files checked in " << directory.string() << ", "
-              << (bad == 0 ? std::string("all good") : std::to_string(bad) + " with problems") << "\n";
+              << (bad == 0 ? std::string("all good") : std::to_string(bad) + " with problems") << "; "
+              << std::fixed << std::setprecision(3) << total << " s, slowest " << slowest << " ("
+              << slowestSeconds << " s)\n";
     return bad == 0 ? 0 : 1;
 }
 
@@ -341,9 +488,35 @@ int Previews(const fs::path& outDirectory, const fs::path& levelsDirectory) {
     return ok ? 0 : 1;
 }
 
+// Every level file's solved picture on one contact sheet, in level order, to look the set over.
+int Sheet(const fs::path& file, const fs::path& levelsDirectory) {
+    std::vector<std::pair<int, Level>> levels;
+    for (const fs::path& path : LevelValidator::LevelFiles(levelsDirectory)) {
+        const std::optional<int> dataIndex = LevelNumbering::DataIndexOfFileName(path.filename().string());
+        const std::optional<int> levelNumber =
+            dataIndex ? LevelNumbering::LevelForDataIndex(*dataIndex) : std::nullopt;
+        if (const std::optional<Level> level = levelNumber ? LoadLevel(path) : std::nullopt) {
+            levels.emplace_back(*levelNumber, *level);
+        }
+    }
+    std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Level> ordered;
+    for (auto& [number, level] : levels) {
+        ordered.push_back(std::move(level));
+    }
+    std::string error;
+    if (!PreviewPainter::WriteSheet(ordered, file, error)) {
+        std::cerr << "cannot write " << file.string() << ": " << error << "\n";
+        return 1;
+    }
+    std::cout << ordered.size() << " levels drawn to " << file.string() << "\n";
+    return 0;
+}
+
 int Usage() {
-    std::cerr << "usage: leveltool generate [--plan FILE] [--pictures DIR] [--out DIR]\n"
+    std::cerr << "usage: leveltool generate [--plan FILE] [--pictures DIR] [--out DIR] [--table FILE]\n"
                  "       leveltool validate [DIR]\n"
+                 "       leveltool sheet FILE [--levels DIR]\n"
                  "       leveltool show FILE\n"
                  "       leveltool solve FILE\n"
                  "       leveltool previews OUTDIR [--levels DIR]\n";
@@ -370,6 +543,8 @@ int main(int argc, char** argv) {
                 options.pictures = args[i + 1];
             } else if (args[i] == "--out") {
                 options.out = args[i + 1];
+            } else if (args[i] == "--table") {
+                options.table = args[i + 1];
             } else {
                 return Usage();
             }
@@ -378,6 +553,9 @@ int main(int argc, char** argv) {
     }
     if (command == "validate" && args.size() <= 2) {
         return Validate(args.size() == 2 ? fs::path(args[1]) : fs::path(LEVELTOOL_LEVELS_DIR));
+    }
+    if (command == "sheet" && (args.size() == 2 || (args.size() == 4 && args[2] == "--levels"))) {
+        return Sheet(args[1], args.size() == 4 ? fs::path(args[3]) : fs::path(LEVELTOOL_LEVELS_DIR));
     }
     if (command == "show" && args.size() == 2) {
         return Show(args[1]);

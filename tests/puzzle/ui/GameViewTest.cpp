@@ -303,7 +303,7 @@ TEST_F(GameScreen, TheSettingsButtonHidesTheGameViewAndShowsTheSettings) {
 
 TEST(ShippedGameView, TheSceneWiresTheCounterTheBoostersAndTheShop) {
     TestApp app{engine::AppOptions{.dt = 0.05}};
-    engine::Prefs::SetInt(GameManager::LevelKey, 3); // past the tutorial, boosters unlocked
+    engine::Prefs::SetInt(GameManager::LevelKey, 30); // past the last booster unlock, no guide up
     ASSERT_TRUE(app.LoadShippedScene("GameScene"));
     app.StepSeconds(0.5);
     GameManager* gm = GameManager::Instance();

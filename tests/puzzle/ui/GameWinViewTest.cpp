@@ -176,9 +176,9 @@ TEST_F(WinPopup, PreviewsAreSizedToFitAndAMissingOneKeepsTheOldPicture) {
     EXPECT_EQ(PreviewSize(), engine::Vec2(64, 64));
     auto shown = view->preview->GetSprite();
 
-    view->SetPreviewByLevelIndex(77);
+    view->SetPreviewByLevelIndex(100000); // past every shipped level
     EXPECT_TRUE(app.Log().ContainsSubstring("[GameWinView] Could not load preview."));
-    EXPECT_TRUE(app.Log().ContainsSubstring("Images/LevelPreviews/PreviewLevel77"));
+    EXPECT_TRUE(app.Log().ContainsSubstring("Images/LevelPreviews/PreviewLevel100000"));
     EXPECT_EQ(view->preview->GetSprite(), shown);
 
     view->previewMaxPixels = 0; // raised to 1

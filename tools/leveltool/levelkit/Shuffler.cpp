@@ -68,7 +68,7 @@ int PickSeed(const Grid& grid, const std::vector<int>& avoidColors, Rng& rng) {
 } // namespace
 
 ShuffleSettings Shuffler::SettingsForLevel(int levelNumber, int tileCount, uint64_t seed) {
-    const double difficulty = std::clamp((levelNumber - 2) / 38.0, 0.0, 1.0);
+    const double difficulty = std::clamp((levelNumber - 2) / 198.0, 0.0, 1.0);
     const double tiles = static_cast<double>(std::max(tileCount, 1));
     const double boardScale = std::sqrt(tiles) / 2.5;
     // Past a full 18 x 18 board, move a smaller share, or the effort would jump with the area.

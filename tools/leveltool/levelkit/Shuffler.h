@@ -21,9 +21,9 @@ struct ShuffleSettings {
 
 class Shuffler {
 public:
-    // Difficulty grows gently with the level number: more of the board moved, in smaller patches,
-    // more often in three-way rotations. Patches grow with the board, and boards past 18 x 18 move
-    // a smaller share, so big levels stay tappable.
+    // Difficulty grows gently with the level number up to level 200: more of the board moved, in
+    // smaller patches, more often in three-way rotations. Patches grow with the board, and boards past 18 x
+    // 18 move a smaller share, so big levels stay tappable.
     static ShuffleSettings SettingsForLevel(int levelNumber, int tileCount, uint64_t seed);
 
     // tiles: rows * columns colour indices (0 = gap). Returns the blocks; gaps stay without blocks.

@@ -157,6 +157,8 @@ Solution Solver::Solve(const Level& level, const SolverOptions& options) {
             return solution;
         }
         ++(placing ? solution.placements : solution.parkings);
+        solution.peakTraySlots =
+            std::max(solution.peakTraySlots, static_cast<int>(board.Slots().size()) - board.FreeSlotCount());
     }
     solution.finished = true;
     return solution;

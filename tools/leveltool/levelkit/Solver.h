@@ -24,9 +24,10 @@ struct SolverOptions {
 struct Solution {
     bool finished = false;
     std::vector<Place> taps;
-    int parkings = 0;    // moves of a board group into the tray
-    int placements = 0;  // moves of blocks onto their tiles
-    std::string failure; // why it stopped, when not finished
+    int parkings = 0;      // moves of a board group into the tray
+    int placements = 0;    // moves of blocks onto their tiles
+    int peakTraySlots = 0; // the most tray slots in use at once
+    std::string failure;   // why it stopped, when not finished
 };
 
 class Solver {

@@ -339,7 +339,7 @@ engine::Task Corvel2019IPValidator::MakeAPIRequest(APIConfig api, std::shared_pt
     co_await engine::net::Await(request);
 
     if (request->Result() != engine::net::ResultKind::Success) {
-        out->error = request->Error();
+        out->error = ToValidUtf8(request->Error()); // the server's status line comes as sent
         if (showDebugLogs)
             engine::Log::Warning(api.name + " 请求失败: " + out->error);
         co_return;

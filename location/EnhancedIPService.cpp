@@ -214,7 +214,7 @@ engine::Task EnhancedIPService::RequestTask(APIProvider provider) {
         // Values left from an earlier lookup must not pass for this request's answer.
         locationCache.clear();
         if (debugMode)
-            engine::Log::Warning(provider.name + " 请求失败: " + request->Error());
+            engine::Log::Warning(provider.name + " 请求失败: " + ToValidUtf8(request->Error()));
     }
 }
 

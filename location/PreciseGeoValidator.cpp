@@ -39,12 +39,19 @@ constexpr const char* StatisticsKey = "GeoValidator_Statistics";
 constexpr const char* BlockedCitiesKey = "GeoValidator_BlockedCities";
 constexpr const char* CityMappingsKey = "GeoValidator_CityMappings";
 constexpr const char* DefaultTargetIP = "8.8.8.8";
+// The shortest time-out a request gets, as in the other location components.
+constexpr int MinimumTimeoutSeconds = 1;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// An empty method means GET.
+bool IsSupportedMethod(std::string_view method) {
+    return method.empty() || EqualsIgnoringCase(method, "GET") || EqualsIgnoringCase(method, "POST");
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -359,6 +366,13 @@ engine::Task PreciseGeoValidator::VerificationTask(std::string ip) {
             LogMessage("API " + provider.name + " 需要API密钥但未提供", LogType::Warning);
             continue;
         }
+        // Refused here, once per verification, rather than failing every attempt of its retries.
+        if (!IsSupportedMethod(provider.requestMethod)) {
+            LogMessage("API " + provider.name + " 的请求方法 " + provider.requestMethod +
+                           " 不受支持（只支持 GET 和 POST），已跳过",
+                       LogType::Error);
+            continue;
+        }
         selected.emplace_back(i, provider);
     }
     std::stable_sort(selected.begin(), selected.end(),
@@ -493,23 +507,24 @@ engine::Task PreciseGeoValidator::RequestFromAPI(std::size_t providerIndex, APIP
         SetHeader(headers, "User-Agent", "Corvel2019-GeoValidator/1.0");
 
         const double attemptStart = engine::Time::RealtimeSinceStartup();
-        std::shared_ptr<engine::net::WebRequest> request;
-        if (provider.requestMethod.empty() || EqualsIgnoringCase(provider.requestMethod, "GET")) {
-            request = engine::net::WebRequest::Get({.url = BuildAPIURL(provider, ip),
-                                                    .headers = std::move(headers),
-                                                    .timeoutSeconds = provider.timeoutSeconds});
-            // The frame keeps the request alive; the predicate only looks at it.
-            co_await engine::Until([pending = request.get()] { return pending->IsDone(); });
-        }
+        // A time-out of 0 or less would mean none at all: one silent service would hold the verification
+        // (and every later start) for ever.
+        engine::net::RequestDef def{.url = BuildAPIURL(provider, ip),
+                                    .headers = std::move(headers),
+                                    .timeoutSeconds =
+                                        std::max(MinimumTimeoutSeconds, provider.timeoutSeconds)};
+        // The method was checked when the verification started; POST goes with an empty body.
+        std::shared_ptr<engine::net::WebRequest> request = EqualsIgnoringCase(provider.requestMethod, "POST")
+                                                               ? engine::net::WebRequest::Post(std::move(def))
+                                                               : engine::net::WebRequest::Get(std::move(def));
+        // The frame keeps the request alive; the predicate only looks at it.
+        co_await engine::Until([pending = request.get()] { return pending->IsDone(); });
         // Timed per attempt: the time of the answer that counts, not of the first failed try.
         detail.responseTime = static_cast<float>(engine::Time::RealtimeSinceStartup() - attemptStart);
 
-        if (!request) {
-            detail.error =
-                engine::Format("HTTP {0}: {1}", 0, "unsupported request method " + provider.requestMethod);
-            detail.status = "RequestError";
-        } else if (request->Result() != engine::net::ResultKind::Success || request->Status() != 200) {
-            detail.error = engine::Format("HTTP {0}: {1}", request->Status(), request->Error());
+        if (request->Result() != engine::net::ResultKind::Success || request->Status() != 200) {
+            detail.error = engine::Format("HTTP {0}: {1}", request->Status(),
+                                          GeoAnswerReader::ToValidUtf8(request->Error()));
             detail.status = "RequestError";
         } else {
             detail.rawData = GeoAnswerReader::ToValidUtf8(request->Body());

@@ -18,5 +18,7 @@ while IFS= read -r file; do
         echo "layering: $file includes a library header; keep it in an engine .cpp file" >&2
         status=1
     fi
-done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path '*/shell/*' -o -path '*/location/*' -o -path '*/puzzle/*' -o -path '*/runner/*' \) -name '*.cpp' \) -type f)
+# The Parts' folders are matched below the root, so a checkout that itself sits in a folder named like
+# one of them (e.g. .../shell/engine) is not taken for a Part.
+done < <(find "${dirs[@]}" \( -name '*.h' -o \( -path "$root/shell/*" -o -path "$root/location/*" -o -path "$root/puzzle/*" -o -path "$root/runner/*" \) -name '*.cpp' \) -type f)
 exit $status

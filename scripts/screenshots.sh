@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes screenshots of the puzzle's screens (the game view at levels 2, 10 and 30 among them), the
-# start-up menu and the interface and character demos under a virtual display into DIR (default
-# build/screenshots):
+# start-up menu (also with the host buttons of the channel "hwedu" and its privacy window) and the
+# interface and character demos under a virtual display into DIR (default build/screenshots):
 #   bash scripts/screenshots.sh [DIR]        TESSARY_BIN=path/to/tessary picks the game binary
 #
 # Every shot starts from a fresh data directory, with the location gate switched off and the start-up
@@ -22,6 +22,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 settings="$work/settings.json"
 echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "$settings"
+# The menu through the whole start-up flow with the desktop host simulator on the channel "hwedu"
+# (the advisory is skipped there), so the host-button row shows that channel's buttons.
+hwedu="$work/hwedu.json"
+echo '{"location": {"enabled": false}, "host": {"simulate": true, "channel": "hwedu"}}' > "$hwedu"
 failed=()
 
 # prepare DATA LOG SCENE FRAMES INPUT EXPECT: a headless run on DATA that must leave the line EXPECT in
@@ -48,11 +52,11 @@ atlevel() {
 level10() { atlevel "$1" "$2" 10; }
 level30() { atlevel "$1" "$2" 30; }
 
-# shot NAME SCENE FRAMES [INPUT [STATE]]: writes NAME.png after FRAMES frames of SCENE, with the input
-# script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the functions
-# above).
+# shot NAME SCENE FRAMES [INPUT [STATE [SETTINGS]]]: writes NAME.png after FRAMES frames of SCENE, with
+# the input script INPUT ("-" for none), from a fresh data directory brought to STATE first (one of the
+# functions above, "" for none), with the settings file SETTINGS (default: the one above).
 shot() {
-    local name="$1" scene="$2" frames="$3" input="${4:--}" state="${5:-}"
+    local name="$1" scene="$2" frames="$3" input="${4:--}" state="${5:-}" config="${6:-$settings}"
     local data="$work/$name" log="$work/$name.log" picture="$out/$name.png"
     local extra=()
     [ "$input" != - ] && extra=(--input "$input")
@@ -64,7 +68,7 @@ shot() {
         return
     fi
     xvfb-run -a -s "-screen 0 1080x1920x24" "$bin" --scene "$scene" --frames "$frames" --data-dir "$data" \
-        --settings "$settings" --screenshot "$picture" "${extra[@]}" >> "$log" 2>&1 || true
+        --settings "$config" --screenshot "$picture" "${extra[@]}" >> "$log" 2>&1 || true
     if [ -s "$picture" ]; then
         echo "$picture"
     else
@@ -86,6 +90,10 @@ shot first-launch   Menu          120
 shot menu           Menu          300    -                            launched
 shot ui-demo        UiDemo        30
 shot character-demo CharacterDemo 40
+shot menu-hwedu     Menu          360    -                            launched "$hwedu"
+shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
+shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
+shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

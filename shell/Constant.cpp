@@ -180,6 +180,10 @@ std::string Constant::getRuanZhuHao() {
 }
 
 std::string Constant::getPrivacyContent() {
+    return ReadPrivacyText();
+}
+
+std::string Constant::ReadPrivacyText() {
     for (const char* path : PrivacyResources)
         if (auto text = engine::Resources::Load<engine::TextAsset>(path))
             return text->text;

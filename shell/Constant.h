@@ -73,6 +73,7 @@ public:
     // ---- configuration values -------------------------------------------------------------------------
     static std::string RightsHolder();
     static std::string ServiceEmail();
+    static std::string ReadPrivacyText(); // what getPrivacyContent answers (no bridge needed)
 
     void Fields(engine::FieldTable& t) override;
 

@@ -16,6 +16,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/net/WebRequest.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics3d/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/EventSystem.h"
@@ -65,6 +66,9 @@ App::App(AppOptions options) : _options(std::move(options)) {
 App::~App() {
     // Reverse order of set-up.
     World::Get().Clear();
+    if (_physics)
+        _physics->Shutdown();
+    _physics.reset();
     Physics2D::ResetPointer();
     SortingLayers::Reset();
     AudioBackend::Install(nullptr);
@@ -173,6 +177,8 @@ bool App::Init(std::string& error) {
         return false;
 
     World& world = World::Get();
+    _physics = std::make_unique<physics3d::PhysicsWorld>();
+    _physics->Init();
     world.AddHook(FramePhase::Input, [] { Platform::DeliverHostMessages(); });
     world.AddHook(FramePhase::Input, [] { net::Poll(); });
     EventSystem::Install(); // interface input first: it decides which presses the world gets

@@ -17,6 +17,9 @@ class CaptureLogSink;
 class LogSink;
 class PrefsStore;
 class InputScript;
+namespace physics3d {
+class PhysicsWorld;
+}
 
 struct AppOptions {
     bool headless = true;
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<PrefsStore> _prefs;
     std::unique_ptr<InputScript> _script;
     std::unique_ptr<Backend> _backend;
+    std::unique_ptr<physics3d::PhysicsWorld> _physics;
     std::vector<std::shared_ptr<LogSink>> _sinks;
     bool _untilSeen = false;
     bool _initialised = false;

@@ -21,6 +21,11 @@ void World::RunStarts() {
     _pendingStarts = std::move(waiting);
 }
 
+float World::PhysicsStepFraction() const {
+    const double fraction = _physicsAccumulator / Time::FixedDeltaTime();
+    return static_cast<float>(fraction < 0 ? 0 : fraction > 1 ? 1 : fraction);
+}
+
 void World::RunFrame(float scaledDelta) {
     // Input, host messages, web request completion.
     RunHooks(FramePhase::Input);

@@ -20,6 +20,8 @@ void Transform::MarkDirty() {
         return;
     _dirty = true;
     OnPlacementChanged();
+    if (_watcher)
+        _watcher->PlacementChanged(*this);
     for (Transform* c : _children)
         c->MarkDirty();
 }

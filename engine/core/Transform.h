@@ -76,6 +76,19 @@ public:
     // "position", "rotation" (Euler degrees) and "scale", all local.
     void Fields(FieldTable& table) override;
 
+    // ---- watching (engine modules that mirror the placement elsewhere, such as physics bodies) ----------
+    class Watcher {
+    public:
+        // The world placement changed: written here, through an ancestor, or by a new parent. Called once
+        // until the placement is read again (a cached world placement is the sign that it was seen).
+        virtual void PlacementChanged(Transform& transform) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    void SetWatcher(Watcher* watcher) { _watcher = watcher; } // one per transform; nullptr to stop
+    Watcher* GetWatcher() const { return _watcher; }
+
 protected:
     // Called after the world placement of this transform (or of an ancestor) changed.
     virtual void OnPlacementChanged() {}
@@ -93,6 +106,7 @@ private:
     std::vector<Transform*> _children;
     mutable Mat4 _localToWorld{1.0f};
     mutable bool _dirty = true;
+    Watcher* _watcher = nullptr;
 };
 
 } // namespace engine

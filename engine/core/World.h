@@ -77,6 +77,8 @@ public:
     // OnLateUpdate → Draw hooks → end-of-frame tasks → EndOfFrame hooks → deferred destroys →
     // a requested scene load.
     void RunFrame(float scaledDelta);
+    // How far scaled time has run into the next fixed step, 0..1 (for drawing between two steps).
+    float PhysicsStepFraction() const;
     // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
     void Clear();
 

@@ -181,7 +181,14 @@ struct WebRequest::Impl {
         const long timeout = std::max(0, def.timeoutSeconds);
         static const std::string noProxy = NoProxyList();
         curl_easy_setopt(easy, CURLOPT_URL, def.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (def.post) {
+            // The body lives in `def` for the whole transfer, so curl may read it in place.
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(def.postBody.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, def.postBody.c_str());
+        } else {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        }
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -293,6 +300,11 @@ std::shared_ptr<WebRequest> WebRequest::Get(RequestDef def) {
     }
     request->_impl->Start();
     return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(RequestDef def) {
+    def.post = true;
+    return Get(std::move(def));
 }
 
 bool WebRequest::IsDone() const {

@@ -1,4 +1,5 @@
-// engine::net::WebRequest — one HTTP GET, driven by the frame loop without threads or blocking waits.
+// engine::net::WebRequest — one HTTP GET (or POST), driven by the frame loop without threads or blocking
+// waits.
 //
 //   auto request = net::WebRequest::Get({.url = base + "/json/", .headers = {{"Accept",
 //   "application/json"}}});
@@ -34,6 +35,8 @@ struct RequestDef {
     int timeoutSeconds = 10;                                  // whole transfer, connecting included; 0 = none
     int redirectLimit = 5;              // 0: a 3xx answer is an HttpError with its status
     std::size_t maxBodyBytes = 1 << 20; // a longer body is a NetworkError "body too large"
+    bool post = false;                  // set by Post: the request is a POST of `postBody`
+    std::string postBody;               // sent as it stands (may be empty)
 };
 
 class WebRequest {
@@ -42,6 +45,7 @@ public:
     // Starts at once. With the network disabled the request is already done (NetworkError
     // "network disabled") when this returns; it never touches the network.
     static std::shared_ptr<WebRequest> Get(RequestDef def);
+    static std::shared_ptr<WebRequest> Post(RequestDef def); // the same, as a POST of def.postBody
 
     ~WebRequest(); // an unfinished transfer is cancelled
     WebRequest(const WebRequest&) = delete;

@@ -7,6 +7,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InterfacePointerHandler.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ std::vector<Graphic*> TopFirst() {
 
 bool TakesHit(const Graphic* g, const Vec2& screen) {
     return g->RaycastTarget() && g->IsActiveAndEnabled() && !g->IsDestroyPending() &&
-           FadeGroup::EffectiveBlocksRaycasts(g->Owner()) && g->HitsScreenPoint(screen);
+           FadeGroup::EffectiveBlocksRaycasts(g->Owner()) && g->HitsScreenPoint(screen) &&
+           RectMask::Passes(g->Owner(), screen);
 }
 
 Graphic* TopHit(const std::vector<Graphic*>& order, const Vec2& screen) {

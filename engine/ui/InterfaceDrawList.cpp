@@ -1,5 +1,7 @@
 #include "engine/ui/InterfaceDrawList.h"
 
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
@@ -9,6 +11,10 @@ namespace {
 std::vector<Graphic*>& GraphicScratch() {
     static std::vector<Graphic*> scratch;
     return scratch;
+}
+
+bool Overlaps(const RectF& a, const RectF& b) {
+    return a.XMin() < b.XMax() && b.XMin() < a.XMax() && a.YMin() < b.YMax() && b.YMin() < a.YMax();
 }
 
 } // namespace
@@ -43,6 +49,9 @@ void InterfaceDrawList::Build(std::vector<InterfaceCanvasBatch>& out) {
             const auto* text = dynamic_cast<const TextLabel*>(g);
             if (text && text->Text().empty())
                 continue;
+            const std::optional<RectF> clip = RectMask::ClipOf(g->Owner());
+            if (clip && !Overlaps(*clip, g->GetRectTransform()->ScreenRect()))
+                continue; // scrolled out of its viewport
             if (usedItems == batch.items.size())
                 batch.items.emplace_back();
             InterfaceDrawItem& item = batch.items[usedItems];
@@ -53,6 +62,8 @@ void InterfaceDrawList::Build(std::vector<InterfaceCanvasBatch>& out) {
             item.texture = g->MainTexture();
             item.material = g->Material();
             item.localToWorld = g->GetTransform()->LocalToWorld();
+            item.clipped = clip.has_value();
+            item.clip = clip.value_or(RectF());
             item.quads.clear();
             g->PopulateQuads(item.quads);
             if (!text && item.quads.empty())

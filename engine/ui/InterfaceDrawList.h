@@ -5,7 +5,8 @@
 // An item is one graphic: its colour with tints and fade groups applied, its texture (null = plain
 // white), material, and either textured rectangles in the graphic's local space or, for text, the
 // label whose Layout() gives the lines. `localToWorld` places both; a batch's `camera` (null for
-// overlays, whose world units are screen pixels) projects them. Fully transparent graphics are left out.
+// overlays, whose world units are screen pixels) projects them. Fully transparent graphics are left out,
+// and so are graphics below a RectMask that lie wholly outside it; the others carry its clip rectangle.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -28,6 +29,8 @@ struct InterfaceDrawItem {
     std::shared_ptr<MaterialParams> material;
     std::vector<InterfaceQuad> quads; // local space; empty for text
     Mat4 localToWorld{1.0f};
+    bool clipped = false; // below a RectMask: drawn only inside `clip`
+    RectF clip;           // screen pixels, origin bottom left
 };
 
 struct InterfaceCanvasBatch {

@@ -274,8 +274,13 @@ void CoinView::ReceiveCoin(int amount, RectTransform* target, Action onCompleted
         return;
     }
     CollectFlyCoinsIfNeeded();
+    // A receive cut short still ends for its caller: its coins are paid by StopReceive, and whatever
+    // waits for it (the win view's Next) goes on, so nothing stays locked on a completion that never runs.
+    Action interrupted = std::exchange(_waiting, {});
     StopCountUp();
     StopReceive();
+    if (interrupted)
+        interrupted();
     ResetFlyCoins();
 
     int start = gm->CurrentCoin();
@@ -290,13 +295,22 @@ void CoinView::ReceiveCoin(int amount, RectTransform* target, Action onCompleted
         return;
     }
 
+    // The caller's completion is kept here until it runs, once: at the end of the count-up, or when a
+    // later receive interrupts this one.
+    _waiting = std::move(onCompleted);
+    Ref<CoinView> self(this);
+    Action completed = [self] {
+        if (CoinView* view = self.Get())
+            if (Action waiting = std::exchange(view->_waiting, {}))
+                waiting();
+    };
     bool anyCoin = std::any_of(flyCoins.begin(), flyCoins.end(), [](auto& c) { return c.Get() != nullptr; });
     if (anyCoin && target) {
         _pendingAmount = amount;
-        _receiveHandle = StartTask(ReceiveSequence(gm, target, start, amount, std::move(onCompleted)));
+        _receiveHandle = StartTask(ReceiveSequence(gm, target, start, amount, std::move(completed)));
         return;
     }
-    ApplyCoinIncreaseWithTween(gm, start, end, std::move(onCompleted));
+    ApplyCoinIncreaseWithTween(gm, start, end, std::move(completed));
 }
 
 engine::Task CoinView::ReceiveSequence(Ref<GameManager> gm, Ref<RectTransform> target, int start, int amount,

@@ -5,7 +5,7 @@
 // (one after another, each along a bent path to the target) -> count-up (the number rolls to the new
 // total). The new total is stored through the game manager when the count-up starts, after the last
 // flight has landed, never when the reward starts. A new reward at any point stops the running one
-// and starts over from the stored coins.
+// and starts over from the stored coins; the stopped one's coins are stored and its completion runs.
 #pragma once
 
 #include "engine/core/Event.h"
@@ -70,7 +70,8 @@ public:
 
     // ---- rewards -------------------------------------------------------------------------------------
     // Plays the reward and adds `amount` to the coins; `onCompleted` runs when the count-up has
-    // finished. Nothing at all for amounts of 0 or less (onCompleted does not run either).
+    // finished, or at once when a later receive interrupts this one. Nothing at all for amounts of 0 or
+    // less (onCompleted does not run either).
     void ReceiveCoin(int amount);
     void ReceiveCoin(int amount, Action onCompleted);
     void ReceiveCoin(int amount, engine::RectTransform* target, Action onCompleted);
@@ -129,6 +130,7 @@ private:
     engine::Ref<GameManager> _subscribedTo;
     engine::EventToken _coinToken = 0;
     int _pendingAmount = 0; // the coins of a running receive that are not stored yet
+    Action _waiting;        // the completion of the running receive, until it runs
 };
 
 } // namespace Tessary

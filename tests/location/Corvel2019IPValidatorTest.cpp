@@ -329,14 +329,16 @@ TEST_F(Corvel2019IPValidatorTest, SequentialModeAsksNoFurtherServicesAfterTheTim
 }
 
 TEST_F(Corvel2019IPValidatorTest, SequentialModeAsksInOrderAndRetries) {
-    server.ServeSequence(PathA, {FakeAnswer{500, "x"}, FakeAnswer{200, R"({"status":"fail"})"},
-                                 FakeAnswer{200, AnswerA("西宁")}});
+    FakeAnswer broken{500, "x"};
+    broken.reason = "Internal\xFF Error"; // a status line that is not UTF-8 is logged repaired
+    server.ServeSequence(PathA,
+                         {broken, FakeAnswer{200, R"({"status":"fail"})"}, FakeAnswer{200, AnswerA("西宁")}});
     server.Answer(PathB, 200, R"({"city":"西宁"})");
     auto* v = Load(R"("enableParallelRequests": false)");
     ASSERT_TRUE(Verify(v));
 
     EXPECT_EQ(server.RequestCount(PathA), 3);
-    EXPECT_EQ(Count("GeoService-A 请求失败: HTTP/1.1 500 Internal Server Error"), 1);
+    EXPECT_EQ(Count("GeoService-A 请求失败: HTTP/1.1 500 Internal\xEF\xBF\xBD Error"), 1);
     EXPECT_EQ(Count("GeoService-A 验证失败: 无效响应"), 1);
     auto requests = server.Requests();
     ASSERT_GE(requests.size(), 4u);

@@ -198,7 +198,9 @@ TEST_F(EnhancedIPServiceTest, AnswerWithoutRegionDoesNotCountAndTheNextAttemptFo
 
 TEST_F(EnhancedIPServiceTest, BothProvidersFailingMakeSixRequestsWithFourWaits) {
     server.Answer(PathA, 500, "busy");
-    server.Answer(PathB, 404, "none");
+    FakeAnswer notFound{404, "none"};
+    notFound.reason = "Not\xFF Found"; // a status line that is not UTF-8 is logged repaired
+    server.Serve(PathB, notFound);
     auto* service = Load();
     const double start = engine::Time::Elapsed();
     ASSERT_TRUE(Lookup(service));
@@ -211,7 +213,7 @@ TEST_F(EnhancedIPServiceTest, BothProvidersFailingMakeSixRequestsWithFourWaits) 
     EXPECT_EQ(Count("第 3 次重试 GeoService-A"), 0);
     EXPECT_GE(engine::Time::Elapsed() - start, 4.0);
     EXPECT_EQ(Count("GeoService-A 请求失败: HTTP/1.1 500 Internal Server Error"), 3);
-    EXPECT_EQ(Count("GeoService-B 请求失败: HTTP/1.1 404 Not Found"), 3);
+    EXPECT_EQ(Count("GeoService-B 请求失败: HTTP/1.1 404 Not\xEF\xBF\xBD Found"), 3);
     EXPECT_EQ(Count("所有IP查询服务都失败了"), 1);
     EXPECT_EQ(failures, (std::vector<std::string>{"所有IP查询服务都失败了"}));
     EXPECT_TRUE(received.empty());

@@ -557,6 +557,12 @@ FakeAnswer Body(std::string body, int status = 200) {
     a.body = std::move(body);
     return a;
 }
+FakeAnswer BadReason() {
+    FakeAnswer a;
+    a.status = 502;
+    a.reason = "\xFFxy\xC3";
+    return a;
+}
 FakeAnswer Hanging() {
     FakeAnswer a;
     a.hang = true;
@@ -577,7 +583,58 @@ INSTANTIATE_TEST_SUITE_P(
                       "解析响应失败"},
         BadAnswerCase{"over 1 MiB", Body(R"({"city":"拉萨","pad":")" + std::string(1 << 20, 'x') + "\"}"),
                       "HTTP 200: body too large"},
-        BadAnswerCase{"hangs", Hanging(), "HTTP 0: "}));
+        BadAnswerCase{"hangs", Hanging(), "HTTP 0: "},
+        BadAnswerCase{"status line not UTF-8", BadReason(),
+                      "HTTP 502: HTTP/1.1 502 \xEF\xBF\xBDxy\xEF\xBF\xBD"}));
+
+// Sequential verification: a provider authored with a time-out of 0 (or less) still gets the shortest
+// time-out, so a service that never answers costs a second instead of the verification (and every later
+// start) for ever.
+TEST_F(PreciseGeoValidatorTest, AZeroOrNegativeTimeOutStillEndsAHangingRequest) {
+    for (int timeout : {0, -5}) {
+        SCOPED_TRACE(timeout);
+        MakeApp(1.0 / 60);
+        server.Hang("/silent");
+        server.Answer("/p2", 200, R"({"city":"拉萨"})");
+        auto* v = Load(R"("enableParallelRequests": false, "overallTimeout": 1000, "apiProviders": [
+            {"name": "Silent", "urlTemplate": ")" +
+                       server.BaseUrl() + R"(/silent", "priority": 1, "maxRetries": 0, "timeoutSeconds": )" +
+                       std::to_string(timeout) + R"(},
+            {"name": "Two", "urlTemplate": ")" +
+                       server.BaseUrl() + R"(/p2", "priority": 2}])");
+        ASSERT_TRUE(Verify(v, "1.2.3.4"));
+        EXPECT_TRUE(app->Log().ContainsSubstring("[GeoValidator] API Silent 请求失败: HTTP 0: "));
+        ASSERT_EQ(outcome->completed.size(), 1u);
+        EXPECT_EQ(outcome->completed[0].originalCity, "拉萨");
+    }
+}
+
+// GET (also when left empty) and POST are sent as such, POST with an empty body; any other method is
+// refused once when the verification starts, and that provider is never asked.
+TEST_F(PreciseGeoValidatorTest, RequestMethodsGetAndPostAreSentAndOthersRefusedAtStart) {
+    server.Answer("/m", 200, R"({"city":"拉萨"})");
+    const std::string url = server.BaseUrl() + "/m";
+    auto* v = Load(R"("enableParallelRequests": false, "apiProviders": [
+        {"name": "Get", "urlTemplate": ")" +
+                   url + R"(", "priority": 1, "requestMethod": ""},
+        {"name": "Post", "urlTemplate": ")" +
+                   url + R"(", "priority": 2, "requestMethod": "post"},
+        {"name": "Put", "urlTemplate": ")" +
+                   url + R"(", "priority": 3, "requestMethod": "PUT", "maxRetries": 3}])");
+    ASSERT_TRUE(Verify(v, "1.2.3.4"));
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].Header("Content-Length"), "0");
+    int refusals = 0;
+    for (const auto& e : app->Log().Entries())
+        refusals += e.line.find("PUT") != std::string::npos;
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(Logged("[GeoValidator] API Put 的请求方法 PUT 不受支持（只支持 GET 和 POST），已跳过"));
+    ASSERT_EQ(outcome->completed.size(), 1u);
+}
 
 // ---- the key-value store and the log ------------------------------------------------------------------
 

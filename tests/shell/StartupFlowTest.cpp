@@ -371,7 +371,7 @@ TEST(StartupFlow, ShippedMenuButtonsOpenTheGamesThatExistAndWaitForTheOthers) {
         EXPECT_EQ(button->GetComponent<Button>()->Interactable(), link->IsAvailable()) << name;
         EXPECT_EQ(app.Find(std::string("Canvas/") + name + "/Soon") != nullptr, !link->IsAvailable()) << name;
         EXPECT_EQ(TextOf(app, std::string("Canvas/") + name + "/Soon"),
-                  link->IsAvailable() ? "<missing>" : "coming soon");
+                  link->IsAvailable() ? "<missing>" : "敬请期待"); // the menus speak Chinese here
     }
     auto* puzzle = app.Find("Canvas/PuzzleButton")->GetComponent<shell::SceneLink>();
     if (!puzzle->IsAvailable())

@@ -342,7 +342,8 @@ void FakeHttpServer::HandleConnection(int fd) {
         return close();
 
     std::string response =
-        "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) + "\r\n";
+        "HTTP/1.1 " + std::to_string(answer.status) + " " +
+        (answer.reason.empty() ? std::string(ReasonPhrase(answer.status)) : answer.reason) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         response += name + ": " + value + "\r\n";
     if (answer.chunked)

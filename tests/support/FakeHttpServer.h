@@ -45,6 +45,7 @@ struct FakeAnswer {
     std::size_t stallAfter =
         static_cast<std::size_t>(-1); // send the head and this many body bytes, then stall
     bool chunked = false; // no Content-Length: the body goes out in chunks of unknown total length
+    std::string reason;   // the status line's reason phrase as sent; empty: the usual one for the status
 };
 
 class FakeHttpServer {

@@ -365,6 +365,90 @@ void DrawTapButton(Canvas& c) {
     cairo_restore(c.Cr());
 }
 
+// ---- host buttons: a coloured round badge with a white glyph -----------------------------------------
+
+void HostBadge(Canvas& c, Rgba color, const Canvas::PathFn& glyph) {
+    auto disc = [](cairo_t* cr) { Shapes::Circle(cr, 64, 62, 54); };
+    c.Shadow(disc, 0, 5, 6, Black(0.35));
+    c.SetLinear(0, 8, 0, 116, {{0, Lighten(color, 0.25)}, {1, Darken(color, 0.2)}});
+    c.FillSourceOutlined(disc, Darken(color, 0.45), 4);
+    c.Gloss(disc, 10, 46, 0.35);
+    c.Shadow(glyph, 0, 3, 3, Black(0.3));
+    c.Fill(glyph, White());
+}
+
+void VideoGlyph(cairo_t* cr) { // a screen with a play mark cut out
+    Shapes::RoundedRect(cr, 28, 36, 72, 52, 10);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 56, 48);
+    cairo_line_to(cr, 56, 76);
+    cairo_line_to(cr, 78, 62);
+    cairo_close_path(cr);
+}
+
+void GiftGlyph(cairo_t* cr) { // a wrapped present
+    Shapes::RoundedRect(cr, 32, 56, 64, 38, 5);
+    Shapes::RoundedRect(cr, 28, 42, 72, 14, 4);
+    Shapes::Circle(cr, 54, 34, 9);
+    Shapes::Circle(cr, 74, 34, 9);
+}
+
+void GridGlyph(cairo_t* cr) { // four tiles: more games
+    for (int i = 0; i < 4; ++i)
+        Shapes::RoundedRect(cr, 33 + (i % 2) * 33, 31 + (i / 2) * 33, 27, 27, 7);
+}
+
+void ShieldGlyph(cairo_t* cr) { // privacy: a shield with a check cut out
+    Shapes::RoundedPolygon(cr, {{64, 24}, {98, 36}, {94, 72}, {64, 100}, {34, 72}, {30, 36}}, 6);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 60, 72); // against the shield's winding, so it is cut out
+    cairo_line_to(cr, 82, 48);
+    cairo_line_to(cr, 76, 42);
+    cairo_line_to(cr, 60, 60);
+    cairo_line_to(cr, 54, 54);
+    cairo_line_to(cr, 48, 60);
+    cairo_close_path(cr);
+}
+
+void HeadsetGlyph(cairo_t* cr) { // customer service
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 64, 66, 36, Pi, 2 * Pi);
+    cairo_arc_negative(cr, 64, 66, 27, 2 * Pi, Pi);
+    cairo_close_path(cr);
+    Shapes::RoundedRect(cr, 24, 62, 20, 30, 8);
+    Shapes::RoundedRect(cr, 84, 62, 20, 30, 8);
+    Shapes::Capsule(cr, {92, 92}, {70, 102}, 4);
+    Shapes::Circle(cr, 66, 102, 7);
+}
+
+void PowerGlyph(cairo_t* cr) { // exit
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 64, 66, 34, -Pi / 2 + 0.6, 3 * Pi / 2 - 0.6);
+    cairo_arc_negative(cr, 64, 66, 24, 3 * Pi / 2 - 0.6, -Pi / 2 + 0.6);
+    cairo_close_path(cr);
+    Shapes::RoundedRect(cr, 58, 22, 12, 44, 6);
+}
+
+void GlobeGlyph(cairo_t* cr) { // language: a globe with its lines cut out
+    Shapes::Circle(cr, 64, 62, 38);
+    cairo_new_sub_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 64, 62);
+    cairo_scale(cr, 15, 32);
+    cairo_arc_negative(cr, 0, 0, 1, 2 * Pi, 0);
+    cairo_restore(cr);
+    cairo_new_sub_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 64, 62);
+    cairo_scale(cr, 8, 26);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+    cairo_restore(cr);
+    // Drawn right to left, against the disc's winding, so they are cut out.
+    cairo_rectangle(cr, 100, 60, -72, 5);
+    cairo_rectangle(cr, 94, 42, -60, 4);
+    cairo_rectangle(cr, 94, 79, -60, 4);
+}
+
 } // namespace
 
 void IconArt::DrawHand(Canvas& c) {
@@ -407,6 +491,21 @@ void IconArt::DrawHand(Canvas& c) {
 }
 
 void IconArt::Generate(OutputSet& out) {
+    {
+        const struct {
+            const char* name;
+            Rgba color;
+            void (*glyph)(cairo_t*);
+        } badges[] = {{"Reward", Hex(0xFF9A1F), VideoGlyph},    {"Order", Hex(0xB05CE8), GiftGlyph},
+                      {"MoreGames", Hex(0x3C8CF0), GridGlyph},  {"Privacy", Hex(0x3DBE6A), ShieldGlyph},
+                      {"Service", Hex(0x1FB5B0), HeadsetGlyph}, {"Exit", Hex(0xF0504A), PowerGlyph},
+                      {"Language", Hex(0x5468E8), GlobeGlyph}};
+        for (const auto& b : badges) {
+            Canvas c(128, 128);
+            HostBadge(c, b.color, b.glyph);
+            out.WritePng(std::string("Images/UI/Host_") + b.name, c);
+        }
+    }
     {
         Canvas c(160, 160);
         DrawWand(c);

@@ -200,7 +200,8 @@ void DrawHintBackground(Canvas& c) {
              2);
 }
 
-void DrawAgeBadge(Canvas& c, int age, Rgba color) {
+// `text` is the rating ("12+"); an empty one leaves the badge blank.
+void DrawAgeBadge(Canvas& c, const std::string& text, Rgba color) {
     double w = c.Width(), h = c.Height();
     auto badge = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 8, w - 16, h - 18, 22); };
     c.Shadow(badge, 0, 4, 6, Black(0.35));
@@ -209,7 +210,8 @@ void DrawAgeBadge(Canvas& c, int age, Rgba color) {
     c.Stroke(badge, White(), 6);
     c.Stroke([=](cairo_t* cr) { Shapes::RoundedRect(cr, 4, 4, w - 8, h - 10, 25); }, Shade(color, 0.45), 2);
     c.Gloss([=](cairo_t* cr) { Shapes::RoundedRect(cr, 18, 14, w - 36, h * 0.3, 14); }, 14, h * 0.3, 0.45);
-    std::string text = std::to_string(age) + "+";
+    if (text.empty())
+        return;
     // Capitals 56 pixels tall, smaller when two digits would not fit inside the frame.
     double size = std::min(56.0, (w - 52) / Lettering::Measure(text, 1.0));
     double width = Lettering::Measure(text, size);
@@ -258,8 +260,14 @@ void ScreenArt::Generate(OutputSet& out) {
     for (const Age& a :
          {Age{8, Hex(0x3CB44A)}, Age{12, Hex(0x2F8BF0)}, Age{16, Hex(0xFF9A1F)}, Age{18, Hex(0xE53935)}}) {
         Canvas c(128, 160);
-        DrawAgeBadge(c, a.years, a.color);
+        DrawAgeBadge(c, std::to_string(a.years) + "+", a.color);
         out.WritePng("My/Textrues/" + std::to_string(a.years), c);
+    }
+    {
+        // What the age button shows when the host reports a rating without a picture.
+        Canvas c(128, 160);
+        DrawAgeBadge(c, "", Hex(0x8A94A8));
+        out.WritePng("Images/UI/Host_AgeUnknown", c);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "BlockArt.h"
 #include "IconArt.h"
 #include "OutputSet.h"
+#include "RunnerArt.h"
 #include "ScreenArt.h"
 #include "SoundArt.h"
 #include "UiArt.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     // the bytes written never depend on which finishes first.
     std::vector<std::function<void(artgen::OutputSet&)>> families = {
         artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
-        artgen::ScreenArt::Generate, artgen::SoundArt::Generate,
+        artgen::ScreenArt::Generate, artgen::SoundArt::Generate, artgen::RunnerArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {

@@ -192,13 +192,26 @@ void GlRenderer::PrepareFrame(int width, int height) {
     _stats.textRebuilt = _text->Rebuilt() - rebuiltBefore;
 }
 
-void GlRenderer::AddQuadStep(std::size_t firstCall) {
+void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf) {
     _quads->Flush();
     if (_quads->CallCount() > firstCall) {
         Step step;
         step.kind = Step::Kind::Quads;
         step.firstCall = firstCall;
         step.endCall = _quads->CallCount();
+        if (clipOf && clipOf->clipped) {
+            // The clip is in logical screen pixels; the framebuffer may have more (or fewer).
+            const float sx = static_cast<float>(_width) / static_cast<float>(std::max(1, Screen::Width()));
+            const float sy = static_cast<float>(_height) / static_cast<float>(std::max(1, Screen::Height()));
+            const RectF& c = clipOf->clip;
+            step.scissor = true;
+            step.scissorRect[0] = static_cast<int>(std::floor(c.XMin() * sx));
+            step.scissorRect[1] = static_cast<int>(std::floor(c.YMin() * sy));
+            step.scissorRect[2] =
+                std::max(0, static_cast<int>(std::ceil(c.XMax() * sx)) - step.scissorRect[0]);
+            step.scissorRect[3] =
+                std::max(0, static_cast<int>(std::ceil(c.YMax() * sy)) - step.scissorRect[1]);
+        }
         _steps.push_back(step);
     }
 }
@@ -261,7 +274,9 @@ void GlRenderer::PrepareInterface(int width, int height) {
     const float pixelScale = framebuffer.y / screenH;
     // Overlays are laid out in logical screen pixels; the framebuffer may have more (or fewer).
     const Mat4 overlay = glm::ortho(0.f, screenW, 0.f, screenH, -1e6f, 1e6f);
-    const std::size_t firstCall = _quads->CallCount();
+    std::size_t firstCall = _quads->CallCount();
+    // Items clipped by a mask go in steps of their own, each with its scissor rectangle.
+    const InterfaceDrawItem* clipOf = nullptr;
     for (const InterfaceCanvasBatch& batch : _interface) {
         Mat4 viewProjection = overlay;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
@@ -272,6 +287,12 @@ void GlRenderer::PrepareInterface(int width, int height) {
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
         for (const InterfaceDrawItem& item : batch.items) {
+            const bool sameClip = clipOf ? item.clipped && item.clip == clipOf->clip : !item.clipped;
+            if (!sameClip) {
+                AddQuadStep(firstCall, clipOf);
+                firstCall = _quads->CallCount();
+                clipOf = item.clipped ? &item : nullptr;
+            }
             if (item.text) {
                 _text->Draw(item, PixelsPerUnit(viewProjection, item.localToWorld, width, height), *_quads);
                 continue;
@@ -294,7 +315,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             }
         }
     }
-    AddQuadStep(firstCall);
+    AddQuadStep(firstCall, clipOf);
 }
 
 void GlRenderer::SubmitFrame() {
@@ -327,7 +348,13 @@ void GlRenderer::SubmitFrame() {
             glDisable(GL_DEPTH_TEST);
             break;
         case Step::Kind::Quads:
+            if (step.scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(step.scissorRect[0], step.scissorRect[1], step.scissorRect[2], step.scissorRect[3]);
+            }
             _quads->Submit(step.firstCall, step.endCall, *_textures);
+            if (step.scissor)
+                glDisable(GL_SCISSOR_TEST);
             break;
         }
     }

@@ -32,6 +32,7 @@ class TextureCache;
 class Texture;
 struct DrawItem2D;
 struct InterfaceCanvasBatch;
+struct InterfaceDrawItem;
 
 class GlRenderer {
 public:
@@ -77,10 +78,12 @@ private:
         bool depthOnly = false;                 // Clear
         Mat4 viewProjection{1.0f};              // Meshes
         std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
+        bool scissor = false;                   // Quads: drawn only inside the rectangle below
+        int scissorRect[4] = {0, 0, 0, 0};      // x, y, width, height in framebuffer pixels
     };
     void PrepareCameras(int width, int height);
     void PrepareInterface(int width, int height);
-    void AddQuadStep(std::size_t firstCall);
+    void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr);
 
     std::shared_ptr<FontLibrary> _fonts;
     std::unique_ptr<TextureCache> _textures;

@@ -85,6 +85,20 @@ TEST_F(WebRequestTest, SuccessKeepsBodyStatusAndQuery) {
     EXPECT_EQ(ActiveCount(), 0);
 }
 
+TEST_F(WebRequestTest, PostSendsItsBodyAndAnEmptyOneAsLengthZero) {
+    server.Answer("/json", 200, R"({"city":"北京"})");
+    for (std::string body : {"", "ip=1.2.3.4"}) {
+        server.ClearRequests();
+        auto request = WebRequest::Post({.url = server.BaseUrl() + "/json", .postBody = body});
+        ASSERT_TRUE(Drive(*request));
+        EXPECT_EQ(request->Result(), ResultKind::Success);
+        EXPECT_EQ(request->Body(), R"({"city":"北京"})");
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].method, "POST");
+        EXPECT_EQ(server.Requests()[0].Header("Content-Length"), std::to_string(body.size()));
+    }
+}
+
 struct HttpErrorCase {
     int status;
     const char* text;

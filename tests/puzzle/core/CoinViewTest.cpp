@@ -178,17 +178,29 @@ TEST_F(Coins, CoinsSpentWhileTheCoinsFlyStaySpent) {
     EXPECT_EQ(Text(), "90");
 }
 
-TEST_F(Coins, ARewardCutShortByANewOneStillPaysOut) {
-    Load();
-    bool firstCompleted = false;
-    view->ReceiveCoin(50, [&] { firstCompleted = true; });
-    app.StepSeconds(1.0);
-    view->ReceiveCoin(30);
-    EXPECT_EQ(gm->CurrentCoin(), 150); // the first reward, stored at once
-    app.StepSeconds(4.0);
-    EXPECT_EQ(gm->CurrentCoin(), 180);
-    EXPECT_EQ(Text(), "180");
-    EXPECT_FALSE(firstCompleted);
+// Cut short in its flights or in its count-up, the first reward is stored at once and its caller hears
+// the end at once (exactly once); the second then plays in full.
+TEST_F(Coins, ARewardCutShortByANewOneStillPaysOutAndCompletes) {
+    for (auto [withFlights, cutAfter] : {std::pair{true, 1.0}, {false, 0.1}}) {
+        SCOPED_TRACE(withFlights ? "in the flights" : "in the count-up");
+        Load(withFlights ? 10 : 0); // without fly coins a reward goes straight to the count-up
+        gm->SetCoin(100);
+        int firstCompleted = 0, secondCompleted = 0;
+        view->ReceiveCoin(50, [&] { ++firstCompleted; });
+        app.StepSeconds(cutAfter);
+        view->ReceiveCoin(30, [&] {
+            EXPECT_EQ(firstCompleted, 1);
+            ++secondCompleted;
+        });
+        EXPECT_EQ(gm->CurrentCoin(), withFlights ? 150 : 180); // the first reward, stored at once
+        EXPECT_EQ(firstCompleted, 1);
+        EXPECT_EQ(secondCompleted, 0);
+        app.StepSeconds(4.0);
+        EXPECT_EQ(gm->CurrentCoin(), 180);
+        EXPECT_EQ(Text(), "180");
+        EXPECT_EQ(firstCompleted, 1);
+        EXPECT_EQ(secondCompleted, 1);
+    }
 }
 
 TEST_F(Coins, WithoutAGameManagerAReceiveOnlyWarns) {

@@ -118,6 +118,26 @@ TEST_F(WinPopup, NextFliesTheRewardThenStartsTheNextLevelAndAQuickFlightCancelsT
     EXPECT_EQ(ShowAds(), 0);
 }
 
+// Found in play: while the reward coins fly, the shop's free coins start a second reward. The first
+// one's coins are stored and Next goes on to the next level instead of staying locked.
+TEST_F(WinPopup, ASecondRewardWhileTheCoinsFlyStillLeadsToTheNextLevel) {
+    engine::Prefs::SetInt("game_level", 2);
+    Load("");
+    Win();
+    ASSERT_TRUE(PressNext());
+    app.StepSeconds(0.3);
+    auto* coins = dynamic_cast<CoinView*>(gm->GetCoinView());
+    ASSERT_TRUE(coins->IsReceiving());
+    coins->ReceiveCoin(50, {}); // what the shop's free button does
+
+    ASSERT_TRUE(app.StepUntil([&] { return levelChanges > 0; }, 200));
+    EXPECT_EQ(gm->CurrentLevelIndex(), 3);
+    EXPECT_FALSE(view->IsProcessingNext());
+    app.StepSeconds(2.0);
+    EXPECT_EQ(gm->CurrentCoin(), 200); // both rewards
+    EXPECT_EQ(levelChanges, 1);
+}
+
 TEST_F(WinPopup, InTestModeNextReloadsTheTestLevel) {
     LoadTestMode();
     for (int round = 0; round < 2; ++round) {

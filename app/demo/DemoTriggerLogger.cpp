@@ -1,0 +1,14 @@
+#include "app/demo/DemoTriggerLogger.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+
+namespace demo {
+
+void DemoTriggerLogger::OnTriggerEnter(engine::Component* other) {
+    engine::Log::Info("PhysicsDemo: " + other->Name() + " entered " + Name());
+}
+
+ENGINE_COMPONENT(DemoTriggerLogger)
+
+} // namespace demo

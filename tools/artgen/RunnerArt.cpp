@@ -1,0 +1,241 @@
+#include "RunnerArt.h"
+
+#include "Canvas.h"
+#include "OutputSet.h"
+#include "Shapes.h"
+#include "UiArt.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace artgen {
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+const Rgba Ink = Hex(0x2E2360);
+
+// A round glossy disc of radius r with a dark rim, the base of the round controls.
+void Disc(Canvas& c, double cx, double cy, double r, Rgba top, Rgba bottom, Rgba rim) {
+    auto disc = [=](cairo_t* cr) { Shapes::Circle(cr, cx, cy, r); };
+    c.Shadow(disc, 0, r * 0.06, static_cast<int>(r * 0.1) + 1, Black(0.35));
+    c.SetLinear(0, cy - r, 0, cy + r, {{0, top}, {1, bottom}});
+    c.FillSourceOutlined(disc, rim, r * 0.07);
+    c.Gloss(disc, cy - r, r * 0.9, 0.45);
+}
+
+void Flask(Canvas& c) {
+    auto body = [](cairo_t* cr) {
+        Shapes::Circle(cr, 64, 78, 38);
+        Shapes::RoundedRect(cr, 50, 18, 28, 40, 6);
+    };
+    c.Shadow(body, 2, 4, 5, Black(0.35));
+    c.SetLinear(0, 20, 0, 116, {{0, Hex(0xFF8A8A)}, {1, Hex(0xC4142C)}});
+    c.FillSourceOutlined(body, Hex(0x6A0A18), 4);
+    c.Fill([](cairo_t* cr) { Shapes::RoundedRect(cr, 46, 10, 36, 14, 5); }, Hex(0x9A6A3A));
+    auto cross = [](cairo_t* cr) {
+        Shapes::RoundedRect(cr, 56, 60, 16, 40, 4);
+        Shapes::RoundedRect(cr, 44, 72, 40, 16, 4);
+    };
+    c.Fill(cross, White());
+    c.Gloss(body, 20, 40, 0.5);
+}
+
+void Bottle(Canvas& c) {
+    auto body = [](cairo_t* cr) { Shapes::RoundedRect(cr, 38, 30, 52, 86, 16); };
+    c.Shadow(body, 2, 4, 5, Black(0.35));
+    c.SetLinear(38, 0, 90, 0, {{0, Hex(0xFFE680)}, {1, Hex(0xF2A100)}});
+    c.FillSourceOutlined(body, Hex(0x7A4A00), 4);
+    c.FillOutlined([](cairo_t* cr) { Shapes::RoundedRect(cr, 48, 12, 32, 22, 6); }, Hex(0x3DBB5C),
+                   Hex(0x1A5A2A), 3);
+    auto bolt = [](cairo_t* cr) {
+        cairo_move_to(cr, 70, 44);
+        cairo_line_to(cr, 50, 78);
+        cairo_line_to(cr, 64, 78);
+        cairo_line_to(cr, 56, 104);
+        cairo_line_to(cr, 80, 68);
+        cairo_line_to(cr, 66, 68);
+        cairo_close_path(cr);
+    };
+    c.FillOutlined(bolt, White(), Hex(0x7A4A00), 2.5);
+    c.Gloss(body, 30, 40, 0.45);
+}
+
+void Wing(Canvas& c) {
+    for (int side = -1; side <= 1; side += 2) {
+        auto wing = [side](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_translate(cr, 64, 70);
+            cairo_scale(cr, side, 1);
+            cairo_move_to(cr, 4, 10);
+            cairo_curve_to(cr, 20, -40, 50, -50, 58, -44);
+            cairo_curve_to(cr, 56, -20, 48, 0, 40, 10);
+            cairo_curve_to(cr, 36, 22, 20, 30, 4, 22);
+            cairo_close_path(cr);
+            cairo_restore(cr);
+        };
+        c.Shadow(wing, 2, 4, 5, Black(0.3));
+        c.SetLinear(0, 20, 0, 100, {{0, White()}, {1, Hex(0xBFE4FF)}});
+        c.FillSourceOutlined(wing, Hex(0x3A6AA8), 3.5);
+        for (int f = 0; f < 3; ++f) {
+            double x0 = 64 + side * (14 + f * 12), y0 = 58 - f * 8;
+            c.Stroke(
+                [=](cairo_t* cr) {
+                    cairo_move_to(cr, x0, y0);
+                    cairo_line_to(cr, x0 + side * 10, y0 + 22);
+                },
+                Hex(0x8CB8E8), 2.5);
+        }
+    }
+    c.FillOutlined([](cairo_t* cr) { Shapes::Circle(cr, 64, 84, 12); }, Hex(0x5BC2FF), Hex(0x1C4A80), 3);
+}
+
+void Hourglass(Canvas& c) {
+    auto glass = [](cairo_t* cr) {
+        cairo_move_to(cr, 36, 24);
+        cairo_line_to(cr, 92, 24);
+        cairo_curve_to(cr, 92, 52, 70, 58, 70, 64);
+        cairo_curve_to(cr, 70, 70, 92, 76, 92, 104);
+        cairo_line_to(cr, 36, 104);
+        cairo_curve_to(cr, 36, 76, 58, 70, 58, 64);
+        cairo_curve_to(cr, 58, 58, 36, 52, 36, 24);
+        cairo_close_path(cr);
+    };
+    c.Shadow(glass, 2, 4, 5, Black(0.3));
+    c.FillOutlined(glass, Hex(0xE6F8FF), Hex(0x2A6A8A), 3.5);
+    c.Fill(
+        [](cairo_t* cr) {
+            cairo_move_to(cr, 44, 100);
+            cairo_line_to(cr, 84, 100);
+            cairo_curve_to(cr, 82, 86, 68, 80, 64, 78);
+            cairo_curve_to(cr, 60, 80, 46, 86, 44, 100);
+            cairo_close_path(cr);
+            cairo_move_to(cr, 46, 34);
+            cairo_line_to(cr, 82, 34);
+            cairo_curve_to(cr, 78, 46, 68, 52, 64, 56);
+            cairo_curve_to(cr, 60, 52, 50, 46, 46, 34);
+            cairo_close_path(cr);
+        },
+        Hex(0x4FB8F0));
+    for (double y : {16.0, 104.0})
+        c.FillOutlined([y](cairo_t* cr) { Shapes::RoundedRect(cr, 28, y, 72, 12, 5); }, Hex(0xB07A3C),
+                       Hex(0x5A3A1A), 3);
+    c.Gloss(glass, 24, 30, 0.5);
+}
+
+void Bar(OutputSet& out, const char* path, int w, int h, Rgba top, Rgba bottom) {
+    Canvas c(w, h);
+    auto bar = [=](cairo_t* cr) { Shapes::RoundedRect(cr, 0, 0, w, h, h / 2.0); };
+    c.SetLinear(0, 0, 0, h, {{0, top}, {1, bottom}});
+    c.FillSource(bar);
+    c.Gloss(bar, 0, h * 0.45, 0.45);
+    out.WritePng(path, c);
+}
+
+} // namespace
+
+void RunnerArt::Generate(OutputSet& out) {
+    {
+        Canvas c(160, 160);
+        auto slot = [](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 8, 144, 144, 36); };
+        c.Shadow(slot, 0, 4, 8, Black(0.4));
+        c.SetLinear(0, 8, 0, 152, {{0, Hex(0x4A5A9A, 0.85)}, {1, Hex(0x1E2650, 0.85)}});
+        c.FillSourceOutlined(slot, Hex(0xFFFFFF, 0.9), 5);
+        c.Gloss(slot, 8, 60, 0.25);
+        out.WritePng("Images/Runner/ItemSlot", c);
+    }
+    {
+        Canvas c(128, 128);
+        Flask(c);
+        out.WritePng("Images/Runner/Item_Health", c);
+    }
+    {
+        Canvas c(128, 128);
+        Bottle(c);
+        out.WritePng("Images/Runner/Item_Stamina", c);
+    }
+    {
+        Canvas c(128, 128);
+        Wing(c);
+        out.WritePng("Images/Runner/Item_Fly", c);
+    }
+    {
+        Canvas c(128, 128);
+        Hourglass(c);
+        out.WritePng("Images/Runner/Item_TimeFreeze", c);
+    }
+    {
+        Canvas c(96, 72);
+        auto pill = [](cairo_t* cr) { Shapes::RoundedRect(cr, 4, 4, 88, 64, 16); };
+        c.Shadow(pill, 0, 3, 4, Black(0.4));
+        c.SetLinear(0, 4, 0, 68, {{0, Hex(0xFF6A5A)}, {1, Hex(0xD81E3C)}});
+        c.FillSourceOutlined(pill, White(), 4);
+        c.Fill(
+            [](cairo_t* cr) {
+                cairo_move_to(cr, 38, 20);
+                cairo_line_to(cr, 62, 36);
+                cairo_line_to(cr, 38, 52);
+                cairo_close_path(cr);
+            },
+            White());
+        out.WritePng("Images/Runner/VideoBadge", c);
+    }
+    {
+        Canvas c(300, 300);
+        auto ring = [](cairo_t* cr) { Shapes::Circle(cr, 150, 150, 140); };
+        c.Fill(ring, Hex(0x1E2650, 0.45));
+        c.Stroke(ring, White(0.8), 8);
+        for (int i = 0; i < 4; ++i) {
+            double a = i * Pi / 2;
+            double x = 150 + std::cos(a) * 112, y = 150 + std::sin(a) * 112;
+            c.Fill(
+                [=](cairo_t* cr) {
+                    cairo_move_to(cr, x + std::cos(a) * 14, y + std::sin(a) * 14);
+                    cairo_line_to(cr, x + std::cos(a + Pi / 2) * 12, y + std::sin(a + Pi / 2) * 12);
+                    cairo_line_to(cr, x - std::cos(a + Pi / 2) * 12, y - std::sin(a + Pi / 2) * 12);
+                    cairo_close_path(cr);
+                },
+                White(0.85));
+        }
+        out.WritePng("Images/Runner/JoystickBase", c);
+    }
+    {
+        Canvas c(140, 140);
+        Disc(c, 70, 68, 60, Hex(0xFFFFFF), Hex(0xB8C6E8), Hex(0x3A4A80));
+        out.WritePng("Images/Runner/JoystickKnob", c);
+    }
+    {
+        Canvas c(220, 220);
+        Disc(c, 110, 106, 100, Hex(0xFFD45A), Hex(0xF08A00), Hex(0x8A4200));
+        auto arrow = [](cairo_t* cr) {
+            cairo_move_to(cr, 110, 46);
+            cairo_line_to(cr, 162, 104);
+            cairo_line_to(cr, 130, 104);
+            cairo_line_to(cr, 130, 156);
+            cairo_line_to(cr, 90, 156);
+            cairo_line_to(cr, 90, 104);
+            cairo_line_to(cr, 58, 104);
+            cairo_close_path(cr);
+        };
+        c.FillOutlined(arrow, White(), Hex(0x8A4200), 5);
+        out.WritePng("Images/Runner/JumpButton", c);
+    }
+    {
+        Canvas c(440, 44);
+        auto frame = [](cairo_t* cr) { Shapes::RoundedRect(cr, 2, 2, 436, 40, 20); };
+        c.FillOutlined(frame, Hex(0x1E2650, 0.7), White(0.9), 4);
+        out.WritePng("Images/Runner/BarFrame", c);
+    }
+    Bar(out, "Images/Runner/BarHealth", 424, 28, Hex(0xFF7A7A), Hex(0xD8203A));
+    Bar(out, "Images/Runner/BarStamina", 424, 22, Hex(0xFFE680), Hex(0xF2A100));
+    {
+        Canvas c(120, 16);
+        auto bar = [](cairo_t* cr) { Shapes::RoundedRect(cr, 0, 0, 120, 16, 8); };
+        c.SetLinear(0, 0, 0, 16, {{0, Hex(0x9CF0FF)}, {1, Hex(0x2FA8E0)}});
+        c.FillSource(bar);
+        out.WritePng("Images/Runner/TimeRing", c);
+    }
+    (void)Ink;
+}
+
+} // namespace artgen

@@ -4,11 +4,13 @@
 // These open a real window, so they need a display: run them under a virtual one, e.g.
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/tessary_bench --benchmark_filter=Render
 // Without a display they are skipped with a message.
+#include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,12 +95,13 @@ struct Window {
         o.dataDir = dir.string();
         o.screenshot = (dir / "unused.png").string(); // a full-size window without vsync
         app = std::make_unique<App>(o);
+        AddGameSubsystems(*app);
         if (!app->Init(error)) {
             error = "the window does not open: " + error;
             return;
         }
         SceneCatalog::Register("RenderBench", BusyScene());
-        World::Get().LoadSceneNow("RenderBench");
+        SceneManager::LoadSceneNow("RenderBench");
         app->Step(); // lays out, uploads the pictures and rasterises the glyphs
         app->Step();
         renderer = static_cast<SdlBackend*>(app->GetBackend())->Renderer();

@@ -1,6 +1,5 @@
 #include "location/PreciseGeoValidator.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
@@ -29,9 +28,6 @@ namespace location {
 
 using namespace precise;
 using nlohmann::json;
-
-ENGINE_COMPONENT(PreciseGeoValidator)
-
 namespace {
 
 constexpr const char* CacheKey = "GeoValidator_Cache";

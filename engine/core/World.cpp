@@ -3,19 +3,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneCatalog.h"
-#include "engine/data/SceneLoader.h"
 
 #include <algorithm>
 
 namespace engine {
-
-namespace {
-std::vector<std::function<void()>>& StartupHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-} // namespace
 
 World& World::Get() {
     static World world;
@@ -28,10 +19,6 @@ World::World() : _persistentScene(std::make_unique<Scene>()) {
 }
 
 World::~World() = default;
-
-void World::AddStartupHook(std::function<void()> hook) {
-    StartupHooks().push_back(std::move(hook));
-}
 
 // ---- objects ---------------------------------------------------------------------------------------------
 
@@ -451,20 +438,7 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 
 // ---- scenes ----------------------------------------------------------------------------------------------
 
-void World::RequestSceneLoad(std::string name) {
-    _pendingLoad = PendingLoad{std::move(name), -1};
-}
-void World::RequestSceneLoad(int buildIndex) {
-    _pendingLoad = PendingLoad{"", buildIndex};
-}
-
-bool World::LoadSceneNow(std::string_view name) {
-    auto source = SceneCatalog::Find(name);
-    if (!source) {
-        Log::Error("Scene \"" + std::string(name) +
-                   "\" does not exist. Add it to assets/scenes/scenes.json or register it first.");
-        return false;
-    }
+Scene* World::ReplaceScenes(std::string name, int buildIndex) {
     // Everything that does not survive scene loads goes, in reverse order of the roots.
     for (auto& scene : _scenes) {
         auto roots = scene->roots;
@@ -474,58 +448,35 @@ bool World::LoadSceneNow(std::string_view name) {
     _scenes.clear();
     _scenes.push_back(std::make_unique<Scene>());
     Scene* scene = _scenes.back().get();
-    scene->name = source->name;
-    scene->buildIndex = source->buildIndex;
+    scene->name = std::move(name);
+    scene->buildIndex = buildIndex;
     _activeScene = scene;
-    SceneLoader::Build(*source, *scene);
-    if (!_firstSceneLoaded) {
-        _firstSceneLoaded = true;
-        for (auto& hook : StartupHooks())
-            hook();
-    }
-    return true;
-}
-
-void World::ProcessSceneLoad() {
-    if (!_pendingLoad)
-        return;
-    PendingLoad load = *_pendingLoad;
-    _pendingLoad.reset();
-    if (load.index >= 0) {
-        auto name = SceneCatalog::NameAt(load.index);
-        if (!name) {
-            Log::Error("There is no scene at position " + std::to_string(load.index) + " of the scene list.");
-            return;
-        }
-        load.name = *name;
-    }
-    LoadSceneNow(load.name);
+    return scene;
 }
 
 // ---- hooks
 // -------------------------------------------------------------------------------------------------
 
-int World::AddHook(FramePhase phase, Hook hook) {
-    _hooks.push_back({++_nextHookId, phase, std::move(hook)});
+int World::AddHook(FrameStage stage, Hook hook) {
+    _hooks[static_cast<std::size_t>(stage)].push_back({++_nextHookId, std::move(hook)});
     return _nextHookId;
 }
 
 void World::RemoveHook(int id) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [id](auto& h) { return h.id == id; }),
-                 _hooks.end());
+    for (auto& stage : _hooks)
+        std::erase_if(stage, [id](auto& h) { return h.id == id; });
 }
 
-void World::RunHooks(FramePhase phase) {
+void World::RunHooks(FrameStage stage) {
     // Index loop: a hook may add hooks.
-    for (std::size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].phase == phase) {
-            auto hook = _hooks[i].hook;
-            hook();
-        }
+    auto& hooks = _hooks[static_cast<std::size_t>(stage)];
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i].hook;
+        hook();
+    }
 }
 
 void World::Clear() {
-    _pendingLoad.reset();
     _timedDestroys.clear();
     std::vector<SceneObject*> roots;
     for (auto& scene : _scenes)
@@ -545,8 +496,8 @@ void World::Clear() {
     _activeScene = nullptr;
     _persistentScene->roots.clear();
     _physicsAccumulator = 0;
-    _hooks.clear();
-    _firstSceneLoaded = false;
+    for (auto& stage : _hooks)
+        stage.clear();
     TaskScheduler::StopEverything();
 }
 

@@ -429,7 +429,7 @@ SceneObject* SceneLoader::BuildTree(const Json& node, const std::string& source,
     builder.context.roots = {object};
     builder.ReadFields();
     if (awaken)
-        World::Get().Awaken(object);
+        SceneLoader::Awaken(object);
     return object;
 }
 
@@ -516,6 +516,10 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject
     return Instantiate(*blueprint, parent);
 }
 
+void SceneLoader::Awaken(SceneObject* root) {
+    World::Get().Awaken(root);
+}
+
 SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3& position,
                          const Quat& rotation, SceneObject* parent) {
     if (!blueprint) {
@@ -528,7 +532,7 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3&
         return nullptr;
     object->GetTransform()->SetPosition(position);
     object->GetTransform()->SetRotation(rotation);
-    World::Get().Awaken(object);
+    SceneLoader::Awaken(object);
     return object;
 }
 
@@ -547,7 +551,7 @@ SceneObject* Instantiate(SceneObject* original, SceneObject* parent) {
         copy->GetTransform()->SetPosition(original->GetTransform()->Position());
         copy->GetTransform()->SetRotation(original->GetTransform()->Rotation());
     }
-    World::Get().Awaken(copy);
+    SceneLoader::Awaken(copy);
     return copy;
 }
 

@@ -1,6 +1,19 @@
 // engine::Template — an object blueprint: the JSON of one object tree, as in a scene file.
 //
 // Instantiate builds a fresh tree from it; references inside the template resolve to the new copies.
+//
+// How a reference field of the tree is resolved (a string, or {"ref": path, "component": Type}):
+//   "."              the object that carries the field;
+//   "" or "/"        the root of the template instance the field sits in;
+//   "a/b"            first a path below that instance root, then one that starts with the root's own
+//                    name ("Root/a/b"), then a path from the roots of the tree being built (for a scene:
+//                    its root objects). A leading "/" is ignored;
+//   "#id:slot:gen"   a live object outside the tree (written by clones for references that leave the
+//                    copied tree; it reads as empty once that object is gone).
+// In a scene file each template instance (nested ones too) is its own tree; a tree made by Instantiate
+// (or a clone) is one tree from its root, nested instances included. Resources
+// ("Sprites/Coin", a template path) are named by resource path and never resolve to copies. A path that
+// matches nothing is a load error naming the file, the object and the field; the field stays unset.
 #pragma once
 
 #include "engine/core/Math.h"

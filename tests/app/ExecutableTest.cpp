@@ -4,10 +4,10 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/net/WebRequest.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ protected:
             engine::Log::Info("level ready");
     }
 };
-ENGINE_COMPONENT(LogsAtFrameFive)
+TEST_COMPONENT(LogsAtFrameFive)
 } // namespace
 
 TEST(AppRun, UntilStopsAfterTheFrameThatLoggedTheText) {

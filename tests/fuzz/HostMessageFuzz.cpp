@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/platform/Platform.h"
 
 #include <sstream>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::SceneCatalog::Register("FuzzHost", R"({"objects": [
             {"name": "RewardNode", "components": [{"type": "RewardNode"}]},
             {"name": "Constant", "components": [{"type": "Constant"}]}]})");
-        bool ok = engine::World::Get().LoadSceneNow("FuzzHost");
+        bool ok = engine::SceneManager::LoadSceneNow("FuzzHost");
         // The scene lives across inputs: it goes before the engine's statics that came with it.
         std::atexit([] { engine::World::Get().Clear(); });
         return ok;

@@ -4,12 +4,13 @@
 
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::FuzzApp();
     fuzz_support::FreshStore();
     engine::SceneCatalog::Register("Fuzz", fuzz_support::Text(data, size));
-    engine::World::Get().LoadSceneNow("Fuzz");
+    engine::SceneManager::LoadSceneNow("Fuzz");
     engine::World::Get().RunFrame(1.f / 60.f);
     engine::World::Get().Clear(); // objects kept across loads go too
     return 0;

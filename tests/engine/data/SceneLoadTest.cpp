@@ -1,10 +1,10 @@
 #include "support/Recorder.h"
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ public:
         t.Add("blueprint", blueprint);
     }
 };
-ENGINE_COMPONENT(Tunable)
+TEST_COMPONENT(Tunable)
 
 class Tuning : public DataAssetOf<Tuning> {
 public:
@@ -176,7 +176,7 @@ public:
         t.AddInRange("volume", volume, 0.f, 1.f);
     }
 };
-ENGINE_COMPONENT(Bounded)
+TEST_COMPONENT(Bounded)
 
 std::string Joined(const CaptureLogSink& log) {
     std::string text;

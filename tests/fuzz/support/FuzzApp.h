@@ -3,6 +3,7 @@
 // .cpp file of its own.
 #pragma once
 
+#include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
@@ -44,6 +45,7 @@ inline engine::App& FuzzApp() {
         options.quietConsole = true;
         options.dataDir = (ScratchDir() / "data").string();
         auto* made = new engine::App(options); // lives as long as the process
+        AddGameSubsystems(*made);              // every component type a scene may name, as the game has
         std::string error;
         if (!made->Init(error))
             std::abort();

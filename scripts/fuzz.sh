@@ -72,7 +72,7 @@ printf '%-28s %14s %9s %s\n' target executions findings "new findings (build/fuz
 status=0
 for name in "${targets[@]}"; do
     log="$root/build/fuzz-logs/$name.log"
-    execs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" 2>/dev/null | tail -1 | awk '{print $2}')"
+    execs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" 2>/dev/null | tail -1 | awk '{print $2}' || true)"
     findings=$(find "$root/build/fuzz-findings/$name" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) 2>/dev/null | wc -l)
     latest=$(grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" 2>/dev/null | head -1 || true)
     printf '%-28s %14s %9s %s\n' "$name" "${execs:-?}" "$findings" "$latest"

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Camera.h"
+#include "runner/player/MonkeyMove.h"
 
 namespace runner {
 
@@ -22,6 +23,16 @@ void NameLabel::OnLateUpdate() {
     t->SetPosition(followed->GetTransform()->Position() + engine::Vec3{0, Height, 0});
     if (engine::Camera* camera = engine::Camera::Main())
         t->SetRotation(engine::LookRotation(camera->GetTransform()->Forward()));
+}
+
+void PlayerName::OnLateUpdate() {
+    NameLabel::OnLateUpdate();
+    // The wardrobe shows the runner close up: no label over its head there.
+    MonkeyMove* controller = target ? target->GetComponent<MonkeyMove>() : nullptr;
+    bool shown = !controller || !controller->onShowCloth;
+    for (engine::SceneObject* child : Owner()->Children())
+        if (child->ActiveSelf() != shown)
+            child->SetActive(shown);
 }
 
 void PlayerName::FindTarget() {

@@ -29,6 +29,7 @@ class NpcName : public NameLabel {};
 
 class PlayerName : public NameLabel {
 protected:
+    void OnLateUpdate() override;
     void FindTarget() override;
 };
 

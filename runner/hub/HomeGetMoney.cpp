@@ -64,8 +64,7 @@ void HomeGetMoney::Fields(engine::FieldTable& t) {
 }
 
 void HomeGetMoney::OnCreate() {
-    if (!instance)
-        instance = this;
+    instance = this; // one per hub: the hub being loaded takes over from the one being unloaded
     RegisterMessage("OpenClothes", [this] { OpenClothes(); });
     RegisterMessage("NextClothes", [this] { ChangeClothes(true); });
     RegisterMessage("PreviousClothes", [this] { ChangeClothes(false); });
@@ -89,9 +88,10 @@ void HomeGetMoney::OnCreate() {
         Prefs::SetInt("eChoiceClothesIndex", 0);
         Prefs::SetInt("PlayerClothes0", 1);
         Prefs::SetInt("Wing0", 1);
-    } else if (SkinChanger* skins = SkinChanger::Instance.Get()) {
-        skins->ChangeSkin(Prefs::GetInt("eChoiceClothesIndex", 0));
     }
+    // Worn on every hub start, the first one too: a body changed earlier may still be on the changer.
+    if (SkinChanger* skins = SkinChanger::Instance.Get())
+        skins->ChangeSkin(Prefs::GetInt("eChoiceClothesIndex", 0));
     currChoicClothesIndex = Prefs::GetInt("eChoiceClothesIndex", 0);
     UpdateBtns();
 }

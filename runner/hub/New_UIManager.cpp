@@ -29,8 +29,7 @@ void New_UIManager::Fields(engine::FieldTable& t) {
 }
 
 void New_UIManager::OnCreate() {
-    if (!instance)
-        instance = this;
+    instance = this; // one per hub: the hub being loaded takes over from the one being unloaded
     RegisterMessage("JumpScene", [this] { JumpScene(); });
     RegisterMessage("OpenClothes", [this] { OpenClothes(); });
     RegisterMessage("CloseLevelsPanle", [this] { CloseLevelsPanle(); });

@@ -70,9 +70,10 @@ engine::SceneObject* SkinChanger::CurrentBody() const {
 }
 
 void SkinChanger::ChangeSkin(int id) {
+    // Without the follow camera the choice waits: the camera's discovery wears it.
+    index = WrapIndex(id, static_cast<int>(skins.size()));
     if (!cameraManager)
         return;
-    index = WrapIndex(id, static_cast<int>(skins.size()));
     engine::SceneObject* player = Player();
     if (!player || skins.empty() || !skins[index])
         return;

@@ -40,7 +40,7 @@ public:
 
     void Fields(engine::FieldTable& t) override;
 
-    // Nothing happens until the follow camera is known.
+    // Until the follow camera is known only the choice is kept; the camera's discovery wears it.
     void ChangeSkin(int id);
     void ChangeWing(int id);
     // The body the follow camera's player wears now, nullptr when there is none.

@@ -181,9 +181,9 @@ def world():
                                      "controller": "Runner/Animations/Pedestrian"}],
                      "children": [{"template": f"Runner/Outfits/Outfit{(i + 1) % 5}", "name": "Runner"}]})
         objs.append(name_label(f"NpcName{i}", "NpcName", name, f"NPC{i}", "#FFFFFF"))
-    objs.append(name_label("PlayerName", "PlayerName", "我", None, "#FFE066"))
+    objs.append(name_label("PlayerName", "PlayerName", "我", None, "#FFE066", 0.004))
     # The player.
-    objs.append({"name": "Player", "tag": "Player", "transform": {"position": [-6, TOP + 0.5, -12]},
+    objs.append({"name": "Player", "tag": "Player", "transform": {"position": [3, TOP + 0.5, -9]},
                  "components": [{"type": "Body", "mass": 1, "freezeRotation": {"x": True, "y": True, "z": True}},
                                 {"type": "CapsuleCollider", "center": [0, 0.15, 0], "radius": 0.32, "height": 1.3},
                                 {"type": "MonkeyMove", "speed": 6, "cam": "Main Camera", "axis": "Axis",
@@ -194,11 +194,11 @@ def world():
     return objs
 
 
-def name_label(obj_name, kind, text, target, color):
+def name_label(obj_name, kind, text, target, color, scale=0.012):
     comp = {"type": kind}
     if target:
         comp["target"] = target
-    return {"name": obj_name, "rect": {"sizeDelta": [240, 60], "scale": [0.007, 0.007, 0.007]},
+    return {"name": obj_name, "rect": {"sizeDelta": [240, 60], "scale": [scale, scale, scale]},
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, comp],
             "children": [label("Text", text, 40, rect((0, 0), (1, 1)), color)]}
 
@@ -209,7 +209,7 @@ def coin_canvas():
                            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
                            {"type": "JinBiManager", "jinBiText": "CoinCanvas/Counter/Amount"}],
-            "children": [{"name": "Counter", "rect": rect((0, 1), (0, 1), (190, -70), (300, 84)),
+            "children": [{"name": "Counter", "rect": rect((0, 1), (0, 1), (190, -215), (300, 84)),
                           "components": [{"type": "Image", "sprite": "Images/UI/CoinCounter"}],
                           "children": [image("Icon", "Images/UI/Coin", rect((0, 0.5), (0, 0.5), (20, 0), (90, 90))),
                                        label("Amount", "0", 46, rect((0, 0), (1, 1), (20, 0), (-60, 0))),

@@ -1,7 +1,6 @@
 #include "RunnerArt.h"
 
 #include "Canvas.h"
-#include "Lettering.h"
 #include "OutputSet.h"
 #include "Shapes.h"
 #include "UiArt.h"
@@ -136,7 +135,7 @@ void Bar(OutputSet& out, const char* path, int w, int h, Rgba top, Rgba bottom) 
 }
 
 // A level list picture: a little landscape of its own colours (sky, hills, a path to a flag) with the
-// level number in the corner. Hues turn around the colour wheel from level to level.
+// level list's own label beneath it. Hues turn around the colour wheel from level to level.
 void LevelPreview(OutputSet& out, int level) {
     constexpr int W = 240, H = 160;
     Canvas c(W, H);
@@ -188,13 +187,8 @@ void LevelPreview(OutputSet& out, int level) {
         Hex(0xE8413C));
     cairo_restore(cr);
     c.Gloss(frame, 0, H * 0.4, 0.25);
-    std::string number = std::to_string(level);
-    double size = 34;
-    auto digits = [&](cairo_t* k) { Lettering::AddText(k, number, 16, 16 + size, size); };
-    c.Stroke(digits, Ink, size * 0.34);
-    c.Stroke(digits, White(), size * 0.2);
     c.Stroke(frame, White(0.9), 6);
-    out.WritePng("Images/Runner/Levels/Level" + number, c);
+    out.WritePng("Images/Runner/Levels/Level" + std::to_string(level), c);
 }
 
 } // namespace

@@ -242,21 +242,21 @@ def hub_canvas():
     levels = []
     for i in range(18):
         n = i + 1
-        levels.append({"name": f"Level{n}", "rect": rect((0, 1), (0, 1), (150 + (i % 6) * 250, -110 - (i // 6) * 190),
-                                                          (230, 170)),
+        levels.append({"name": f"Level{n}", "rect": rect((0, 1), (0, 1), (150 + (i % 3) * 300, -110 - (i // 3) * 200),
+                                                          (250, 180)),
                        "components": [{"type": "Image", "sprite": "Images/UI/PanelInset"}, {"type": "Button"},
                                       {"type": "ChoiceLevel", "adBtn": f"{ui}/Levels/Panel/Grid/Level{n}/Video",
                                        "levelImg": f"{ui}/Levels/Panel/Grid/Level{n}/Picture",
                                        "levelNameText": f"{ui}/Levels/Panel/Grid/Level{n}/Name",
                                        "levelName": f"第{n}关", "levelSprite": f"Images/Runner/Levels/Level{n}"}],
-                       "children": [image("Picture", None, centre((0, 12), (210, 140))),
+                       "children": [image("Picture", None, centre((0, 14), (228, 152))),
                                     label("Name", "", 30, rect((0.5, 0), (0.5, 0), (0, 8), (220, 40))),
                                     button("Video", "Images/Runner/VideoBadge", rect((1, 1), (1, 1), (-30, -26), (80, 60))),
                                     {"name": "Soon", "active": False, "rect": rect((0, 0), (1, 1)),
                                      "components": [{"type": "Image", "color": "#1B2A44A0", "raycastTarget": False}],
                                      "children": [image("Lock", "Images/UI/Lock", centre((0, 14), (70, 70))),
                                                   label("Text", "敬请期待", 28, centre((0, -40), (200, 40)))]}]})
-    levels[0]["children"].insert(0, image("ChoiceBg", "Images/UI/Badge", centre((0, 0), (250, 190)), color="#FFE066"))
+    levels[0]["children"].insert(0, image("ChoiceBg", "Images/UI/Badge", centre((0, 0), (274, 204)), color="#FFE066"))
     return {"name": ui, "rect": {},
             "components": [{"type": "Canvas"},
                            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
@@ -318,9 +318,9 @@ def hub_canvas():
                  ]},
                 {"name": "Levels", "active": False, "rect": rect((0, 0), (1, 1)),
                  "components": [{"type": "Image", "color": "#10183090", "raycastTarget": True}],
-                 "children": [image("Panel", "Images/UI/Panel", centre((0, 0), (1640, 860)), children=[
+                 "children": [image("Panel", "Images/UI/Panel", centre((0, 40), (1020, 1560)), children=[
                      label("Title", "选择关卡", 56, rect((0.5, 1), (0.5, 1), (0, -30), (600, 80)), "#FFE066"),
-                     {"name": "Grid", "rect": rect((0, 1), (0, 1), (60, -90), (1520, 600), pivot=(0, 1)),
+                     {"name": "Grid", "rect": rect((0, 1), (0, 1), (60, -110), (900, 1220), pivot=(0, 1)),
                       "children": levels},
                      button("Start", "Images/UI/Button_Green", rect((0.5, 0), (0.5, 0), (0, 70), (360, 110)),
                             target=ui, message="JumpScene", text="开始", text_size=52),

@@ -33,6 +33,15 @@ namespace {
 
 constexpr const char* HubScene = "12 - Home";
 
+bool HasPart(const SceneObject* o, std::string_view name) {
+    if (o->Name() == name)
+        return true;
+    for (const SceneObject* child : o->Children())
+        if (HasPart(child, name))
+            return true;
+    return false;
+}
+
 struct HubTest : ::testing::Test {
     TestApp app;
 
@@ -275,8 +284,13 @@ TEST_F(HubTest, PortalForcesTheWardrobeBeforeTheLevelListEveryVisit) {
     EXPECT_EQ(Prefs::GetInt("LevelType", -1), 0);
 }
 
-TEST_F(HubTest, LevelListSelectsUnlocksAndStarts) {
-    Open([] { Prefs::SetInt("UnclockLevel2", 1); });
+TEST_F(HubTest, LevelListSelectsUnlocksAndStartsWearingTheEquippedOutfitAndWing) {
+    Open([] {
+        Prefs::SetInt("UnclockLevel2", 1);
+        Prefs::SetInt("eChoiceClothesIndex", 3);
+        Prefs::SetInt("PlayerClothes3", 1);
+    });
+    SkinChanger::Instance->ChangeWing(2);
     Ui().levelsPanle->SetActive(true);
     app.Step();
     auto entry = [&](int n) {
@@ -304,6 +318,12 @@ TEST_F(HubTest, LevelListSelectsUnlocksAndStarts) {
     app.Step(2);
     EXPECT_EQ(World::Get().ActiveScene()->name, "RunningScene1");
     EXPECT_NE(JinBiManager::instance.Get(), nullptr); // the coin display goes along
+    app.Step(2);
+    SceneObject* body = SkinChanger::Instance->CurrentBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetScene()->name, "RunningScene1");
+    EXPECT_TRUE(HasPart(body, "Visor")) << "outfit 3 (the robot) is worn";
+    EXPECT_EQ(Player()->GetComponent<MonkeyMove>()->wingIndex, 2);
 }
 
 TEST_F(HubTest, PedestriansWanderAndPickNewDestinations) {

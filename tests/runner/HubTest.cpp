@@ -324,6 +324,7 @@ TEST_F(HubTest, LevelListSelectsUnlocksAndStartsWearingTheEquippedOutfitAndWing)
     EXPECT_EQ(body->GetScene()->name, "RunningScene1");
     EXPECT_TRUE(HasPart(body, "Visor")) << "outfit 3 (the robot) is worn";
     EXPECT_EQ(Player()->GetComponent<MonkeyMove>()->wingIndex, 2);
+    EXPECT_EQ(LyingCoins(), 0); // the field's coins stay with the hub
 }
 
 TEST_F(HubTest, PedestriansWanderAndPickNewDestinations) {

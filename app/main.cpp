@@ -1,4 +1,5 @@
 // tessary — the game. Starts at scene position 0 (the start-up flow) unless told otherwise.
+#include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     engine::SdlBackend::Register();
     engine::App app(cl.options);
+    AddGameSubsystems(app);
     std::string error;
     if (!app.Init(error)) {
         std::fprintf(stderr, "tessary: %s\n", error.c_str());

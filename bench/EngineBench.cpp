@@ -1,11 +1,12 @@
 // Engine foundation: frame cost, frame tasks, and the time to a first headless frame.
+#include "app/GameSubsystems.h"
 #include "support/TestApp.h"
 
 #include "engine/app/App.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "support/TestTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,10 @@ public:
 protected:
     void OnUpdate() override { angle += Time::DeltaTime(); }
 };
-ENGINE_COMPONENT(Spinner)
+TEST_COMPONENT(Spinner)
 
 class TaskOwner : public Component {};
-ENGINE_COMPONENT(TaskOwner)
+TEST_COMPONENT(TaskOwner)
 
 Task OneFrame(int* finished) {
     co_await NextFrame();
@@ -71,6 +72,8 @@ static void BM_FirstHeadlessFrame(benchmark::State& state) {
         o.frames = 1;
         o.dataDir = dir.string();
         App app(o);
+        AddGameSubsystems(app);
+        app.AddTypes(testing_support::RegisterTestTypes);
         std::string error;
         if (!app.Init(error) || !app.Start(error)) {
             state.SkipWithError(error.c_str());

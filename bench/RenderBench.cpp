@@ -1,23 +1,32 @@
 // Desktop drawing: the CPU cost of a busy frame (5,000 sprites, 300 interface elements of which 100 are
-// text), whether unchanged text is ever rasterised again, and a 1080 x 1920 screenshot.
+// text), whether unchanged text is ever rasterised again, a 1080 x 1920 screenshot, a whole drawn frame
+// of the puzzle's biggest board (level 293, 30 x 30), and the start of the executable to its first frame
+// of the game scene (headless on the biggest level, with its resident memory, and in a window).
 //
 // These open a real window, so they need a display: run them under a virtual one, e.g.
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/release/tessary_bench --benchmark_filter=Render
 // Without a display they are skipped with a message.
+#include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/World.h"
+#include "engine/data/PrefsStore.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
@@ -71,6 +80,20 @@ std::string BusyScene() {
     return json;
 }
 
+// A data directory whose store says the player is at `level` (the game scene opens that level).
+fs::path LevelData(const std::string& tag, int level) {
+    fs::path dir =
+        fs::temp_directory_path() / ("tessary-render-bench-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PrefsStore store(dir / "prefs.sqlite3");
+    store.SetInt("game_level", level);
+    store.Save();
+    std::ofstream(dir / "settings.json")
+        << R"({"location": {"enabled": false}, "shell": {"startupRedirect": false}})";
+    return dir;
+}
+
 // A real window for one benchmark, with the busy scene loaded and drawn once.
 struct Window {
     std::unique_ptr<App> app;
@@ -78,27 +101,30 @@ struct Window {
     std::string error;
     fs::path dir;
 
-    Window() {
+    // `scene` empty: the busy scene. `level`: the level the game scene opens.
+    explicit Window(const std::string& scene = "", int level = 1) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             error = "no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"";
             return;
         }
-        dir = fs::temp_directory_path() / ("tessary-render-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        dir = LevelData("window", level);
         SdlBackend::Register();
         AppOptions o;
         o.headless = false;
         o.quietConsole = true;
         o.dataDir = dir.string();
+        o.settingsFile = (dir / "settings.json").string();
         o.screenshot = (dir / "unused.png").string(); // a full-size window without vsync
         app = std::make_unique<App>(o);
+        AddGameSubsystems(*app);
         if (!app->Init(error)) {
             error = "the window does not open: " + error;
             return;
         }
-        SceneCatalog::Register("RenderBench", BusyScene());
-        World::Get().LoadSceneNow("RenderBench");
+        if (scene.empty())
+            SceneCatalog::Register("RenderBench", BusyScene());
+        SceneManager::LoadSceneNow(scene.empty() ? "RenderBench" : scene);
         app->Step(); // lays out, uploads the pictures and rasterises the glyphs
         app->Step();
         renderer = static_cast<SdlBackend*>(app->GetBackend())->Renderer();
@@ -209,3 +235,128 @@ static void BM_RenderScreenshot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// A whole drawn frame of the biggest board (900 tiles, 900 blocks and the game's interface at
+// 1080 x 1920), the GL's rasterising included: the frame is finished inside the timing. On software GL
+// (llvmpipe under Xvfb) the goal is under 16 ms, and at most half of what the general engine of
+// ../shared/peers/board-frame-cost takes for the same work in the same run.
+static void BM_RenderBiggestBoardFrame(benchmark::State& state) {
+    Window w("GameScene", 293);
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        w.renderer->DrawFrame(1080, 1920);
+        w.renderer->Finish();
+    }
+    const auto& stats = w.renderer->LastFrameStats();
+    state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
+    state.counters["blendedCalls"] = static_cast<double>(stats.blendedCalls);
+    state.counters["quads"] = static_cast<double>(stats.quads);
+}
+BENCHMARK(BM_RenderBiggestBoardFrame)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+namespace {
+
+// The executable beside this benchmark program.
+fs::path Executable() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "tessary";
+}
+
+struct Run {
+    double seconds = 0;
+    double residentMb = 0; // the run's peak (0 when unknown)
+    int status = -1;
+};
+
+// Runs the executable with `args` (output discarded) and times it from start to exit. Its peak resident
+// memory comes from /usr/bin/time when that is installed: a child forked from this (large) process would
+// count the pages it shared with it.
+Run Spawn(const std::vector<std::string>& args) {
+    const fs::path memory =
+        fs::temp_directory_path() / ("tessary-render-bench-rss-" + std::to_string(::getpid()));
+    const bool timed = ::access("/usr/bin/time", X_OK) == 0;
+    std::vector<std::string> command;
+    if (timed)
+        command = {"/usr/bin/time", "-f", "%M", "-o", memory.string()};
+    command.push_back(Executable().string());
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : command)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Run run;
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::unsetenv("TESSARY_SETTINGS");
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    run.seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                  static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (timed) {
+        double kb = 0;
+        std::ifstream(memory) >> kb;
+        run.residentMb = kb / 1024.0;
+        std::error_code ec;
+        fs::remove(memory, ec);
+    }
+    return run;
+}
+
+// Process start to exit after the first frame of the game scene, from a fresh copy of `seed` each time.
+void StartToFirstFrame(benchmark::State& state, int level, bool headless) {
+    if (!headless && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
+        return;
+    }
+    const fs::path seed = LevelData(headless ? "seed-headless" : "seed-window", level);
+    const fs::path data = seed.string() + "-run";
+    double resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(data);
+        fs::copy(seed, data, fs::copy_options::recursive);
+        state.ResumeTiming();
+        std::vector<std::string> args = {
+            "--scene",    "GameScene",   "--frames",   "1",
+            "--data-dir", data.string(), "--settings", (data / "settings.json").string()};
+        if (headless)
+            args.insert(args.begin(), "--headless");
+        const Run run = Spawn(args);
+        state.SetIterationTime(run.seconds);
+        resident = std::max(resident, run.residentMb);
+        if (run.status != 0) {
+            state.SkipWithError("the executable failed");
+            break;
+        }
+    }
+    state.counters["residentMB"] = resident;
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    fs::remove_all(seed, ec);
+}
+
+} // namespace
+
+// Goals: under 50 ms and under 40 MB resident (headless never decodes a picture).
+static void BM_StartHeadlessBiggestLevel(benchmark::State& state) {
+    StartToFirstFrame(state, 293, true);
+}
+BENCHMARK(BM_StartHeadlessBiggestLevel)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+// Goal: at most 60 ms more than a bare SDL window with an OpenGL 3.3 context that clears once
+// (../shared/peers/bare-window.c), measured the same way.
+static void BM_StartWindowFirstFrame(benchmark::State& state) {
+    StartToFirstFrame(state, 1, false);
+}
+BENCHMARK(BM_StartWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();

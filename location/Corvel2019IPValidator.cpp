@@ -1,6 +1,5 @@
 #include "location/Corvel2019IPValidator.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Regex.h"
@@ -19,9 +18,6 @@
 #include <utility>
 
 namespace location {
-
-ENGINE_COMPONENT(Corvel2019IPValidator)
-
 namespace {
 
 constexpr const char* CacheDataKey = "IPValidation_CacheData";

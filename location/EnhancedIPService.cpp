@@ -1,6 +1,5 @@
 #include "location/EnhancedIPService.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Regex.h"
@@ -29,9 +28,6 @@ template <> struct engine::EnumNames<location::EnhancedIPService::BlockingStrate
 };
 
 namespace location {
-
-ENGINE_COMPONENT(EnhancedIPService)
-
 namespace {
 
 constexpr const char* AllFailed = "所有IP查询服务都失败了";

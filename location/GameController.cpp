@@ -1,13 +1,9 @@
 #include "location/GameController.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace location {
-
-ENGINE_COMPONENT(GameController)
-
 void GameController::OnStart() {
     engine::SceneObject* holder = engine::SceneObject::Create("LocationBlocker");
     auto* blocker = holder->AddComponent<MultiAPILocationBlocker>();

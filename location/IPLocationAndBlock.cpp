@@ -1,9 +1,9 @@
 #include "location/IPLocationAndBlock.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Singleton.h"
 #include "engine/net/WebRequest.h"
 #include "location/BlockedCities.h"
 #include "location/ServiceAddresses.h"
@@ -13,15 +13,7 @@
 #include <exception>
 
 namespace location {
-
-ENGINE_COMPONENT(IPLocationAndBlock)
-
 namespace {
-
-engine::Ref<IPLocationAndBlock>& InstanceRef() {
-    static engine::Ref<IPLocationAndBlock> instance;
-    return instance;
-}
 
 std::string Join(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
@@ -47,14 +39,13 @@ IPLocationAndBlock::IPLocationAndBlock() {
 }
 
 IPLocationAndBlock* IPLocationAndBlock::Instance() {
-    return InstanceRef().Get();
+    return engine::Singleton<IPLocationAndBlock>::Get();
 }
 
 void IPLocationAndBlock::OnCreate() {
-    if (Instance() != nullptr) {
+    if (!engine::Singleton<IPLocationAndBlock>::Claim(this)) {
         return; // a later copy stays inert: no entries, so its checks fail at once
     }
-    InstanceRef() = engine::Ref<IPLocationAndBlock>(this);
     Owner()->DontDestroyOnLoad();
 
     auto parse = [](const std::string& body) { return GetCityFromJson(body); };

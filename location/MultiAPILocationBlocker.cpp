@@ -1,6 +1,5 @@
 #include "location/MultiAPILocationBlocker.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -28,9 +27,6 @@ template <> struct EnumNames<location::MultiAPILocationBlocker::DefaultAction> {
 } // namespace engine
 
 namespace location {
-
-ENGINE_COMPONENT(MultiAPILocationBlocker)
-
 namespace {
 
 using LocationData = MultiAPILocationBlocker::LocationData;

@@ -1,6 +1,5 @@
 #include "location/PreciseGeoValidator.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -28,9 +27,6 @@ namespace location {
 
 using namespace precise;
 using nlohmann::json;
-
-ENGINE_COMPONENT(PreciseGeoValidator)
-
 namespace {
 
 constexpr const char* CacheKey = "GeoValidator_Cache";

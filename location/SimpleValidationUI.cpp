@@ -1,14 +1,10 @@
 #include "location/SimpleValidationUI.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldTable.h"
 
 namespace location {
-
-ENGINE_COMPONENT(SimpleValidationUI)
-
 void SimpleValidationUI::Fields(engine::FieldTable& t) {
     t.Add("statusText", statusText);
     t.Add("cityText", cityText);

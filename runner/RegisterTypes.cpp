@@ -27,39 +27,31 @@
 namespace runner {
 
 void RegisterTypes(engine::ComponentRegistry& registry) {
-    registry.Register<MonkeyMove>("MonkeyMove");
-    registry.Register<GameCanvas>("GameCanvas");
-    registry.Register<AttackPlayer>("AttackPlayer");
-    registry.Register<RunnerDeath>("RunnerDeath");
-    registry.Register<DeathWater>("DeathWater");
-    registry.Register<ZoomPlayer>("ZoomPlayer");
-    registry.Register<LevelBridge>("LevelBridge");
-    registry.Register<PopUI>("PopUI");
-    registry.Register<Pop>("Pop");
-    registry.Register<HealthAndStaminaUI>("HealthAndStaminaUI");
-    registry.Register<MoveCamera>("MoveCamera");
-    registry.Register<YunJin>("YunJin");
-    registry.Register<New_UIManager>("New_UIManager");
-    registry.Register<HomeGetMoney>("HomeGetMoney");
-    registry.Register<JinBiManager>("JinBiManager");
-    registry.Register<GetMoney>("GetMoney");
-    registry.Register<GetWing>("GetWing");
-    registry.Register<SkinChanger>("SkinChanger");
-    registry.Register<ClothBtn>("ClothBtn");
-    registry.Register<ChoiceLevel>("ChoiceLevel");
-    registry.Register<JumpScene>("JumpScene");
-    registry.Register<New_NPC>("New_NPC");
-    registry.Register<NpcName>("NpcName");
-    registry.Register<PlayerName>("PlayerName");
+    registry.Add<MonkeyMove>("MonkeyMove");
+    registry.Add<GameCanvas>("GameCanvas");
+    registry.Add<AttackPlayer>("AttackPlayer");
+    registry.Add<RunnerDeath>("RunnerDeath");
+    registry.Add<DeathWater>("DeathWater");
+    registry.Add<ZoomPlayer>("ZoomPlayer");
+    registry.Add<LevelBridge>("LevelBridge");
+    registry.Add<PopUI>("PopUI");
+    registry.Add<Pop>("Pop");
+    registry.Add<HealthAndStaminaUI>("HealthAndStaminaUI");
+    registry.Add<MoveCamera>("MoveCamera");
+    registry.Add<YunJin>("YunJin");
+    registry.Add<New_UIManager>("New_UIManager");
+    registry.Add<HomeGetMoney>("HomeGetMoney");
+    registry.Add<JinBiManager>("JinBiManager");
+    registry.Add<GetMoney>("GetMoney");
+    registry.Add<GetWing>("GetWing");
+    registry.Add<SkinChanger>("SkinChanger");
+    registry.Add<ClothBtn>("ClothBtn");
+    registry.Add<ChoiceLevel>("ChoiceLevel");
+    registry.Add<JumpScene>("JumpScene");
+    registry.Add<New_NPC>("New_NPC");
+    registry.Add<NpcName>("NpcName");
+    registry.Add<PlayerName>("PlayerName");
+    engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
-
-namespace {
-// Registered at start-up like the other components until registration runs per subsystem.
-[[maybe_unused]] const bool registered = [] {
-    engine::ComponentRegistry registry;
-    RegisterTypes(registry);
-    return engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
-}();
-} // namespace
 
 } // namespace runner

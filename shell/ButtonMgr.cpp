@@ -1,6 +1,5 @@
 #include "shell/ButtonMgr.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Prefs.h"
@@ -125,7 +124,4 @@ void ButtonMgr::changeLang() {
                                  : LocalizationManager::chinese;
     manager.setLang(next); // stores it too
 }
-
-ENGINE_COMPONENT(ButtonMgr)
-
 } // namespace shell

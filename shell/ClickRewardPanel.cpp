@@ -1,6 +1,5 @@
 #include "shell/ClickRewardPanel.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -77,7 +76,4 @@ void ClickRewardPanel::ClosePanel() {
         playAnim->Stop();
     Owner()->SetActive(false);
 }
-
-ENGINE_COMPONENT(ClickRewardPanel)
-
 } // namespace shell

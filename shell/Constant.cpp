@@ -1,6 +1,5 @@
 #include "shell/Constant.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -56,8 +55,7 @@ void Constant::Fields(engine::FieldTable& t) {
 
 void Constant::OnCreate() {
     Log::Info("Constant Start");
-    if (!instance)
-        instance = this;
+    instance.Claim(this);
     // The desktop host simulator has to be in place before the test flag is judged below.
     HostSimulator::InstallIfWanted();
     if (engine::Platform::IsAndroid() && isTest) {
@@ -81,17 +79,12 @@ bool Constant::OnAndroid() const {
 std::optional<HostValue> Constant::CallHost(const std::string& method, std::vector<HostValue> args,
                                             HostReturn returns) {
     // Obtained afresh for every call: the host may replace its activity at any time.
-    auto activity = engine::Platform::CurrentActivity();
-    if (!activity) {
-        Log::Error("Host call " + method + " failed: no host activity is available.");
+    engine::HostResult result = engine::Platform::CallHost(method, args, returns);
+    if (!result.ok) {
+        Log::Error("Host call " + method + " failed: " + result.error);
         return std::nullopt;
     }
-    try {
-        return activity->Call(method, args, returns);
-    } catch (const std::exception& e) {
-        Log::Error("Host call " + method + " failed: " + e.what());
-        return std::nullopt;
-    }
+    return result.value;
 }
 
 // ---- queries ------------------------------------------------------------------------------------------
@@ -285,7 +278,4 @@ void Constant::wuchu() {
     if (OnAndroid())
         CallHost("wuchu", {}, HostReturn::Void);
 }
-
-ENGINE_COMPONENT(Constant)
-
 } // namespace shell

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Singleton.h"
 #include "engine/platform/AndroidHost.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
 
     // The process-wide bridge: the first one created. Reads empty once that bridge is destroyed, so a
     // caller can never reach a dead one; a later bridge then takes over.
-    static inline engine::Ref<Constant> instance;
+    static inline engine::Singleton<Constant> instance;
 
     // ---- settings (authored in the scene) and the host's last answers -------------------------------
     bool isTest = true; // cleared at creation on Android, so a device never grants without the host

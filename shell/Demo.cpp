@@ -1,6 +1,5 @@
 #include "shell/Demo.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
@@ -31,8 +30,7 @@ void Demo::Fields(engine::FieldTable& t) {
 }
 
 void Demo::OnCreate() {
-    if (!instance)
-        instance = this;
+    instance.Claim(this);
     Owner()->DontDestroyOnLoad();
     RegisterMessage("MyListener", [this](const engine::MessageArg& arg) { MyListener(Available(arg)); });
     RegisterMessage("CheckInternetConn", [this] { CheckInternetConn(); });
@@ -43,7 +41,4 @@ void Demo::MyListener(bool isInternetAvailable) {
         internetPanel->SetActive(!isInternetAvailable);
     engine::Log::Info(isInternetAvailable ? "Internet is Available" : "Internet is not Available");
 }
-
-ENGINE_COMPONENT(Demo)
-
 } // namespace shell

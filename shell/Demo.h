@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Singleton.h"
 
 namespace engine {
 class SceneObject;
@@ -15,7 +16,7 @@ namespace shell {
 
 class Demo : public engine::Component {
 public:
-    static inline engine::Ref<Demo> instance;
+    static inline engine::Singleton<Demo> instance;
 
     engine::Ref<engine::SceneObject> internetPanel; // the "no connection" panel
     engine::Ref<engine::SceneObject> internet;      // carried for the scene; not used

@@ -1,9 +1,9 @@
 #include "shell/FreshMan.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 
 namespace shell {
 
@@ -22,9 +22,6 @@ void FreshMan::OnEnable() {
 }
 
 void FreshMan::OnReturnClick() {
-    engine::World::Get().RequestSceneLoad(1);
+    engine::SceneManager::RequestSceneLoad(1);
 }
-
-ENGINE_COMPONENT(FreshMan)
-
 } // namespace shell

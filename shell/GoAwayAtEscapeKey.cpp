@@ -1,6 +1,5 @@
 #include "shell/GoAwayAtEscapeKey.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 
@@ -10,7 +9,4 @@ void GoAwayAtEscapeKey::OnUpdate() {
     if (engine::Input::GetKeyUp(engine::Key::Escape))
         Owner()->SetActive(false);
 }
-
-ENGINE_COMPONENT(GoAwayAtEscapeKey)
-
 } // namespace shell

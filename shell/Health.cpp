@@ -1,10 +1,10 @@
 #include "shell/Health.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/TextLabel.h"
 #include "shell/Constant.h"
 
@@ -46,7 +46,7 @@ void Health::DownHealth() {
         engine::Log::Warning("Health has no NextScene to load.");
         return;
     }
-    engine::World::Get().RequestSceneLoad(NextScene);
+    engine::SceneManager::RequestSceneLoad(NextScene);
 }
 
 void Health::SetHealthText(const std::string& textName, const std::string& content) {
@@ -62,7 +62,4 @@ void Health::SetHealthText(const std::string& textName, const std::string& conte
     }
     label->SetText(content);
 }
-
-ENGINE_COMPONENT(Health)
-
 } // namespace shell

@@ -51,13 +51,6 @@ HostValue As(HostReturn returns, HostValue value) {
     return {};
 }
 
-// Registered once for the process; each app that wants the simulator gets it after its first scene,
-// which covers starts in a scene without the bridge.
-[[maybe_unused]] const bool g_startupHookAdded = [] {
-    engine::World::AddStartupHook([] { HostSimulator::InstallIfWanted(); });
-    return true;
-}();
-
 } // namespace
 
 bool HostSimulator::Wanted() {
@@ -76,7 +69,7 @@ std::shared_ptr<HostSimulator> HostSimulator::Install() {
     engine::Platform::SimulateAndroid(sim);
     // The world drops its hooks at teardown; the weak handle keeps a replaced simulator from ticking.
     std::weak_ptr<HostSimulator> weak = sim;
-    engine::World::Get().AddHook(engine::FramePhase::Input, [weak] {
+    engine::World::Get().AddHook(engine::FrameStage::HostMessages, [weak] {
         if (auto s = weak.lock())
             s->Tick();
     });

@@ -1,8 +1,8 @@
 #include "shell/LoadToStart.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
+#include "engine/data/SceneManager.h"
 
 namespace shell {
 
@@ -13,9 +13,6 @@ void LoadToStart::OnCreate() {
     }
     engine::Prefs::SetInt("SelectedLevel", 0);
     engine::Prefs::SetInt("FirstPlay", 1);
-    engine::World::Get().RequestSceneLoad("Splash");
+    engine::SceneManager::RequestSceneLoad("Splash");
 }
-
-ENGINE_COMPONENT(LoadToStart)
-
 } // namespace shell

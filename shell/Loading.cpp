@@ -1,6 +1,5 @@
 #include "shell/Loading.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/data/FieldTable.h"
@@ -40,7 +39,4 @@ void Loading::OnUpdate() {
     // A zero EndTime would divide by zero; it means "full at once".
     Di->SetFillAmount(EndTime > 0 ? StartTime / EndTime : 1.f);
 }
-
-ENGINE_COMPONENT(Loading)
-
 } // namespace shell

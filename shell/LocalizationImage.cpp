@@ -1,6 +1,5 @@
 #include "shell/LocalizationImage.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Texture.h"
@@ -34,7 +33,4 @@ void LocalizationImage::Apply() {
     else if (key == LocalizationManager::english)
         image->SetSprite(en);
 }
-
-ENGINE_COMPONENT(LocalizationImage)
-
 } // namespace shell

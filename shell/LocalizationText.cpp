@@ -1,6 +1,5 @@
 #include "shell/LocalizationText.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/ui/TextLabel.h"
@@ -28,7 +27,4 @@ void LocalizationText::Apply() {
     if (label->Text() != text)
         label->SetText(text);
 }
-
-ENGINE_COMPONENT(LocalizationText)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/OpenYszc.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
@@ -23,7 +22,4 @@ void OpenYszc::OnCreate() {
             w->SetActive(true);
     });
 }
-
-ENGINE_COMPONENT(OpenYszc)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/OtherPP.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
@@ -88,7 +87,4 @@ void OtherPP::OnAgreement() {
 std::string OtherPP::AgreementUrl() {
     return engine::Settings::Current().GetString("shell.agreementUrl", DefaultAgreementUrl);
 }
-
-ENGINE_COMPONENT(OtherPP)
-
 } // namespace shell

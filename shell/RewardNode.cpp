@@ -1,6 +1,5 @@
 #include "shell/RewardNode.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Prefs.h"
@@ -59,7 +58,4 @@ void RewardNode::budan(const std::string& sNum) {
     engine::Log::Info("budan" + sNum);
     engine::Prefs::SetInt("budan" + sNum, 1);
 }
-
-ENGINE_COMPONENT(RewardNode)
-
 } // namespace shell

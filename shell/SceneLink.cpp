@@ -1,10 +1,10 @@
 #include "shell/SceneLink.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/Button.h"
 
 namespace shell {
@@ -38,9 +38,6 @@ void SceneLink::OnCreate() {
 }
 
 void SceneLink::Open() {
-    engine::World::Get().RequestSceneLoad(sceneName);
+    engine::SceneManager::RequestSceneLoad(sceneName);
 }
-
-ENGINE_COMPONENT(SceneLink)
-
 } // namespace shell

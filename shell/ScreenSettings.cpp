@@ -1,6 +1,5 @@
 #include "shell/ScreenSettings.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/platform/Platform.h"
 
 namespace shell {
@@ -8,7 +7,4 @@ namespace shell {
 void ScreenSettings::OnCreate() {
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
 }
-
-ENGINE_COMPONENT(ScreenSettings)
-
 } // namespace shell

@@ -1,8 +1,8 @@
 #include "shell/Splash.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 
@@ -21,9 +21,6 @@ void Splash::OnCreate() {
 
 engine::Task Splash::Route() {
     co_await engine::Delay(RouteAfterSeconds);
-    engine::World::Get().RequestSceneLoad(TargetScenePosition);
+    engine::SceneManager::RequestSceneLoad(TargetScenePosition);
 }
-
-ENGINE_COMPONENT(Splash)
-
 } // namespace shell

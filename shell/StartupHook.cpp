@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 
 #include <optional>
 #include <string>
@@ -21,11 +22,6 @@ std::optional<std::string> StartScene() {
     return engine::SceneCatalog::NameAt(0);
 }
 
-[[maybe_unused]] const bool g_hookAdded = [] {
-    engine::World::AddStartupHook([] { StartupHook::Run(); });
-    return true;
-}();
-
 } // namespace
 
 void StartupHook::Run() {
@@ -41,7 +37,7 @@ void StartupHook::Run() {
         return;
     engine::Log::Info("Start-up: \"" + active->name + "\" was loaded first; going to \"" +
                       std::string(AdvisoryScene) + "\".");
-    engine::World::Get().RequestSceneLoad(AdvisoryScene);
+    engine::SceneManager::RequestSceneLoad(AdvisoryScene);
 }
 
 } // namespace shell

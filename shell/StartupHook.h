@@ -12,7 +12,7 @@ class StartupHook {
 public:
     static constexpr const char* AdvisoryScene = "health";
 
-    static void Run(); // what the hook does; installed for every app from a static initialiser
+    static void Run(); // what the hook does; AddGameSubsystems hands it to every app
 };
 
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "shell/load.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 
 namespace shell {
@@ -13,7 +12,4 @@ engine::Task load::HideLater() {
     co_await engine::Delay(HideAfterSeconds);
     Owner()->SetActive(false);
 }
-
-ENGINE_COMPONENT(load)
-
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "app/demo/DemoClickLogger.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldTable.h"
 #include "engine/ui/Button.h"
@@ -25,7 +24,4 @@ void DemoClickLogger::OnDisable() {
         button->onClick.RemoveListener(_token);
     _token = 0;
 }
-
-ENGINE_COMPONENT(DemoClickLogger)
-
 } // namespace demo

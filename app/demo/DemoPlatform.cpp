@@ -1,6 +1,5 @@
 #include "app/demo/DemoPlatform.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldTable.h"
@@ -27,7 +26,4 @@ void DemoPlatform::OnUpdate() {
     const float along = static_cast<float>(0.5 - 0.5 * std::cos(phase * 2 * std::numbers::pi));
     GetTransform()->SetPosition(_start + travel * along);
 }
-
-ENGINE_COMPONENT(DemoPlatform)
-
 } // namespace demo

@@ -1,6 +1,5 @@
 #include "app/demo/DemoPose.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -42,7 +41,5 @@ void DemoPose::OnUpdate() {
     ++_current;
     PlayCurrent();
 }
-
-ENGINE_COMPONENT(DemoPose)
 
 } // namespace demo

@@ -1,6 +1,5 @@
 #include "app/demo/DemoSpinner.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldTable.h"
@@ -14,7 +13,4 @@ void DemoSpinner::Fields(engine::FieldTable& t) {
 void DemoSpinner::OnUpdate() {
     GetTransform()->Rotate(degreesPerSecond * engine::Time::DeltaTime());
 }
-
-ENGINE_COMPONENT(DemoSpinner)
-
 } // namespace demo

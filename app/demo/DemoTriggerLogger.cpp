@@ -1,6 +1,5 @@
 #include "app/demo/DemoTriggerLogger.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
 namespace demo {
@@ -8,7 +7,4 @@ namespace demo {
 void DemoTriggerLogger::OnTriggerEnter(engine::Component* other) {
     engine::Log::Info("PhysicsDemo: " + other->Name() + " entered " + Name());
 }
-
-ENGINE_COMPONENT(DemoTriggerLogger)
-
 } // namespace demo

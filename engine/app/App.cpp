@@ -1,8 +1,11 @@
 #include "engine/app/App.h"
 
+#include "engine/app/EngineTypes.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/Device.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Assert.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -12,13 +15,16 @@
 #include "engine/data/PrefsStore.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/net/WebRequest.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics3d/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 #include <chrono>
@@ -61,37 +67,148 @@ std::string App::DefaultDataDir() {
 
 App::App(AppOptions options) : _options(std::move(options)) {
     g_current = this;
+    BuildModules();
 }
 
 App::~App() {
-    // Reverse order of set-up.
-    World::Get().Clear();
-    if (_physics)
-        _physics->Shutdown();
-    _physics.reset();
-    Physics2D::ResetPointer();
-    SortingLayers::Reset();
-    AudioBackend::Install(nullptr);
-    Device::SetVibrationHandler(nullptr);
-    net::Shutdown();
-    Input::Reset();
-    Time::Reset();
-    Prefs::SetCurrent(nullptr);
-    _prefs.reset();
-    _backend.reset();
-    Platform::UseDesktop();
-    Application::ClearQuit();
-    SceneCatalog::Reset();
-    Resources::SetRoots({});
-    Settings::ResetCurrent();
-    for (auto& sink : _sinks)
-        Log::RemoveSink(sink);
+    for (int id : _hookIds)
+        World::Get().RemoveHook(id);
+    for (auto it = _modules.rbegin(); it != _modules.rend(); ++it)
+        if (it->shutdown)
+            it->shutdown();
     if (g_current == this)
         g_current = nullptr;
 }
 
+std::vector<std::string> App::ModuleNames() const {
+    std::vector<std::string> names;
+    for (auto& m : _modules)
+        names.push_back(m.name);
+    return names;
+}
+
 bool App::Init(std::string& error) {
+    for (auto& m : _modules)
+        if (m.init && !m.init(error))
+            return false;
+    // Hooks last: no frame runs before every module is in place.
+    World& world = World::Get();
+    for (auto& m : _modules)
+        for (auto& [stage, hook] : m.hooks)
+            _hookIds.push_back(world.AddHook(stage, hook));
+    _wallStart = WallSeconds();
+    _initialised = true;
+    return true;
+}
+
+void App::BuildModules() {
+    auto init = [this](bool (App::*step)(std::string&)) {
+        return [this, step](std::string& error) { return (this->*step)(error); };
+    };
     // Log sinks first, so everything after can report.
+    _modules.push_back({"log", init(&App::InitLogSinks), [this] { RemoveLogSinks(); }, {}});
+    _modules.push_back({"types", init(&App::InitTypes), [] { ComponentRegistry::Get().Clear(); }, {}});
+    _modules.push_back({"settings", init(&App::InitSettings), [] { Settings::ResetCurrent(); }, {}});
+    _modules.push_back({"store",
+                        init(&App::InitStore),
+                        [this] {
+                            Prefs::SetCurrent(nullptr);
+                            _prefs.reset();
+                        },
+                        {}});
+    _modules.push_back({"resources",
+                        init(&App::InitResources),
+                        [] {
+                            SceneCatalog::Reset();
+                            Resources::SetRoots({});
+                        },
+                        {}});
+    // The random source, the screen and the host's callback messages.
+    _modules.push_back({"platform",
+                        [this](std::string&) {
+                            if (_options.seed)
+                                Random::Seed(*_options.seed);
+                            Screen::SetSize(_options.width, _options.height);
+                            return true;
+                        },
+                        [] {
+                            Platform::UseDesktop();
+                            Application::ClearQuit();
+                        },
+                        {{FrameStage::HostMessages, [] { Platform::DeliverHostMessages(); }}}});
+    _modules.push_back({"time",
+                        [](std::string&) {
+                            Time::Reset();
+                            return true;
+                        },
+                        [] { Time::Reset(); },
+                        {{FrameStage::Time, [this] { AdvanceTime(); }}}});
+    _modules.push_back({"input", init(&App::InitInput), [] { Input::Reset(); }, {}});
+    _modules.push_back({"web requests",
+                        [](std::string&) {
+                            net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
+                            return true;
+                        },
+                        [] { net::Shutdown(); },
+                        {{FrameStage::WebRequests, [] { net::Poll(); }}}});
+    // The back-end installs its sound player; what is left of it goes after the back-end.
+    _modules.push_back({"sound",
+                        {},
+                        [] {
+                            AudioBackend::Install(nullptr);
+                            Device::SetVibrationHandler(nullptr);
+                        },
+                        {}});
+    _modules.push_back(
+        {"back-end",
+         init(&App::InitBackend),
+         [this] { _backend.reset(); },
+         {{FrameStage::Input, [this] { PollInput(); }}, {FrameStage::Draw, [this] { _backend->Draw(); }}}});
+    // The interface takes its presses before the world sees them, and lays itself out before drawing.
+    _modules.push_back({"interface",
+                        [](std::string&) {
+                            EventSystem::Install();
+                            return true;
+                        },
+                        [] {
+                            EventSystem::Reset();
+                            SortingLayers::Reset();
+                        },
+                        {{FrameStage::InterfacePointer, [] { EventSystem::ProcessFrame(); }},
+                         {FrameStage::Layout, [] { Canvas::ForceUpdateCanvases(); }}}});
+    _modules.push_back({"2D physics",
+                        {},
+                        [] { Physics2D::ResetPointer(); },
+                        {{FrameStage::WorldPointer, [] { Physics2D::DispatchPointer(); }}}});
+    // The 3D world steps inside each fixed step and reports contacts after them (its own hooks).
+    _modules.push_back({"3D physics",
+                        [this](std::string&) {
+                            _physics = std::make_unique<physics3d::PhysicsWorld>();
+                            _physics->Init();
+                            return true;
+                        },
+                        [this] {
+                            if (_physics)
+                                _physics->Shutdown();
+                            _physics.reset();
+                        },
+                        {}});
+    // Requested loads happen at the end of the frame; the subsystems' start-up hooks after the first scene.
+    _modules.push_back({"scenes",
+                        [this](std::string&) {
+                            for (auto& hook : _startupHooks)
+                                SceneManager::AddStartupHook(hook);
+                            return true;
+                        },
+                        [] { SceneManager::Reset(); },
+                        {{FrameStage::SceneLoad, [] { SceneManager::ProcessSceneLoad(); }}}});
+    // The world last: its objects go first at teardown, while everything they use still exists.
+    _modules.push_back({"world", {}, [] { World::Get().Clear(); }, {}});
+}
+
+// ---- module set-up ---------------------------------------------------------------------------------------
+
+bool App::InitLogSinks(std::string& error) {
     if (!_options.quietConsole) {
         auto console = std::make_shared<ConsoleLogSink>();
         Log::AddSink(console);
@@ -114,15 +231,38 @@ bool App::Init(std::string& error) {
         Log::AddSink(until);
         _sinks.push_back(until);
     }
+    return true;
+}
 
-    // Settings: a broken file stops the run.
+void App::RemoveLogSinks() {
+    for (auto& sink : _sinks)
+        Log::RemoveSink(sink);
+    _sinks.clear();
+}
+
+bool App::InitTypes(std::string& error) {
+    // The engine's, then each subsystem's. A name clash stops the run.
+    ComponentRegistry& types = ComponentRegistry::Get();
+    types.Clear();
+    RegisterTypes(types);
+    for (auto registrar : _typeRegistrars)
+        registrar(types);
+    if (types.Error().empty())
+        return true;
+    error = types.Error();
+    Log::Error(error);
+    return false;
+}
+
+bool App::InitSettings(std::string& error) {
+    // A broken file stops the run.
     std::string settingsFile = Settings::ResolveFile(
         _options.settingsFile.empty() ? std::nullopt : std::optional<std::string>(_options.settingsFile));
-    if (!settingsFile.empty() && !Settings::Current().LoadFile(settingsFile, error))
-        return false;
-    net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
+    return settingsFile.empty() || Settings::Current().LoadFile(settingsFile, error);
+}
 
-    // Writable directory and the store.
+bool App::InitStore(std::string& error) {
+    // The writable directory, and the key-value store in it.
     std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -133,27 +273,35 @@ bool App::Init(std::string& error) {
     Platform::SetWritableDirectory(dataDir);
     _prefs = std::make_unique<PrefsStore>(std::filesystem::path(dataDir) / "prefs.sqlite3");
     Prefs::SetCurrent(_prefs.get());
+    return true;
+}
 
-    // Resources and scenes.
+bool App::InitResources(std::string&) {
     std::string assets = _options.assetsDir.empty() ? std::string(TESSARY_ASSETS_DIR) : _options.assetsDir;
     std::string generated =
         _options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir;
     Resources::SetRoots(
         {std::filesystem::path(assets) / "resources", std::filesystem::path(generated) / "resources"});
     SceneCatalog::LoadList(std::filesystem::path(assets) / "scenes");
+    return true;
+}
 
-    if (_options.seed)
-        Random::Seed(*_options.seed);
-    Screen::SetSize(_options.width, _options.height);
-    Time::Reset();
+bool App::InitInput(std::string& error) {
+    // World points in input scripts ("tapw") go through the main camera.
+    InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
+        Camera* cam = Camera::Main();
+        if (!cam)
+            return std::nullopt;
+        Vec3 s = cam->WorldToScreenPoint(world);
+        return Vec2(s.x, s.y);
+    };
+    if (_options.inputFile.empty())
+        return true;
+    _script = std::make_unique<InputScript>();
+    return _script->LoadFile(_options.inputFile, error);
+}
 
-    if (!_options.inputFile.empty()) {
-        _script = std::make_unique<InputScript>();
-        if (!_script->LoadFile(_options.inputFile, error))
-            return false;
-    }
-
-    // The back-end.
+bool App::InitBackend(std::string& error) {
     if (_options.headless) {
         _backend = std::make_unique<HeadlessBackend>(_options.dt, _script.get());
     } else {
@@ -167,20 +315,7 @@ bool App::Init(std::string& error) {
             return false;
         }
     }
-    if (!_backend->Init(error))
-        return false;
-
-    World& world = World::Get();
-    _physics = std::make_unique<physics3d::PhysicsWorld>();
-    _physics->Init();
-    world.AddHook(FramePhase::Input, [] { Platform::DeliverHostMessages(); });
-    world.AddHook(FramePhase::Input, [] { net::Poll(); });
-    EventSystem::Install(); // interface input first: it decides which presses the world gets
-    world.AddHook(FramePhase::Input, [] { Physics2D::DispatchPointer(); });
-    world.AddHook(FramePhase::Draw, [this] { _backend->Draw(); });
-    _wallStart = WallSeconds();
-    _initialised = true;
-    return true;
+    return _backend->Init(error);
 }
 
 bool App::Start(std::string& error) {
@@ -197,7 +332,7 @@ bool App::Start(std::string& error) {
         error = "The start scene \"" + scene + "\" does not exist.";
         return false;
     }
-    World::Get().LoadSceneNow(scene);
+    SceneManager::LoadSceneNow(scene);
     return true;
 }
 
@@ -206,13 +341,21 @@ std::int64_t App::Frame() const {
 }
 
 void App::Step(const std::function<void()>& injectInput) {
-    // Input.
+    if (!ENGINE_ASSERT(_initialised, "App::Step before a successful App::Init"))
+        return; // no back-end to read or draw
+    _injectInput = &injectInput;
+    World::Get().RunFrame(); // every stage, from input to drawing and the scene load
+    _injectInput = nullptr;
+}
+
+void App::PollInput() {
     Input::BeginFrame();
     _backend->PollInput();
-    if (injectInput)
-        injectInput();
+    if (_injectInput && *_injectInput)
+        (*_injectInput)();
+}
 
-    // Time.
+void App::AdvanceTime() {
     auto& t = Time::Mutable();
     double seconds = _backend->FrameSeconds();
     if (_options.headless && _options.realtime) {
@@ -228,8 +371,6 @@ void App::Step(const std::function<void()>& injectInput) {
     t.unscaledElapsed += seconds;
     t.elapsed += seconds * t.timeScale;
     t.realtime = (_options.realtime || !_options.headless) ? WallSeconds() - _wallStart : t.unscaledElapsed;
-
-    World::Get().RunFrame(t.deltaTime); // drawing happens inside, in the Draw phase
 }
 
 bool App::ShouldStop() const {

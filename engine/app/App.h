@@ -1,8 +1,13 @@
-// engine::App — one running app: options, set-up in order, the frame loop, teardown in reverse.
+// engine::App — one running app: options, its engine modules set up in order, the frame loop, teardown in
+// reverse.
 //
-// Set-up: log sinks → settings → writable directory and key-value store → resources and scene list
-// → platform → back-end → first scene. Teardown runs the other way round.
+// Modules, in set-up order (App::ModuleNames): log sinks → component types → settings → writable
+// directory and key-value store → resources and scene list → platform → time → input → web requests →
+// sound → back-end → interface → 2D physics → 3D physics → scenes → world. Teardown runs the other way round:
+// the world's objects go first, while the store, the back-end and the settings they may use still exist.
 #pragma once
+
+#include "engine/app/EngineModule.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +22,7 @@ class CaptureLogSink;
 class LogSink;
 class PrefsStore;
 class InputScript;
+class ComponentRegistry;
 namespace physics3d {
 class PhysicsWorld;
 }
@@ -65,6 +71,13 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+    // ---- subsystems (before Init) ------------------------------------------------------------------
+    // Adds a subsystem's component types at Init, after the engine's own.
+    void AddTypes(void (*registrar)(ComponentRegistry&)) { _typeRegistrars.push_back(registrar); }
+    // Runs once, after the first scene has loaded (in the order added).
+    void AddStartupHook(std::function<void()> hook) { _startupHooks.push_back(std::move(hook)); }
+
+    // ---- running -----------------------------------------------------------------------------------
     // Everything up to, not including, the first scene. False with a message on a fatal problem
     // (a broken settings file, an unreadable input script, no display for the window).
     bool Init(std::string& error);
@@ -80,16 +93,34 @@ public:
     PrefsStore* Prefs() const { return _prefs.get(); }
     InputScript* Script() const { return _script.get(); }
     Backend* GetBackend() const { return _backend.get(); }
+    std::vector<std::string> ModuleNames() const; // in set-up order
     static App* Current();
     static std::string DefaultDataDir();
 
 private:
+    void BuildModules();
+    bool InitLogSinks(std::string& error);
+    void RemoveLogSinks();
+    bool InitTypes(std::string& error);
+    bool InitSettings(std::string& error);
+    bool InitStore(std::string& error);
+    bool InitResources(std::string& error);
+    bool InitInput(std::string& error);
+    bool InitBackend(std::string& error);
+    void PollInput();   // the Input stage
+    void AdvanceTime(); // the Time stage
+
     AppOptions _options;
+    std::vector<EngineModule> _modules;
+    std::vector<int> _hookIds;
+    const std::function<void()>* _injectInput = nullptr; // this Step's, while it runs
     std::unique_ptr<PrefsStore> _prefs;
     std::unique_ptr<InputScript> _script;
     std::unique_ptr<Backend> _backend;
     std::unique_ptr<physics3d::PhysicsWorld> _physics;
     std::vector<std::shared_ptr<LogSink>> _sinks;
+    std::vector<void (*)(ComponentRegistry&)> _typeRegistrars;
+    std::vector<std::function<void()>> _startupHooks;
     bool _untilSeen = false;
     bool _initialised = false;
     double _wallStart = 0;

@@ -1,6 +1,5 @@
 #include "engine/audio/AudioPlayer.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -11,9 +10,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(AudioPlayer)
-
 void AudioPlayer::Fields(FieldTable& t) {
     t.Add("clip", clip);
     t.Add("loop", loop);

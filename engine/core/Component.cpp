@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -8,7 +9,22 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    EndScopedSubscriptions();
+}
+
+void ScopeToOwner(Component* owner, std::function<void()> undo) {
+    if (owner)
+        owner->_scopedUndo.push_back(std::move(undo));
+}
+
+void Component::EndScopedSubscriptions() {
+    // Taken first: an undo may end up subscribing this component again.
+    auto undo = std::move(_scopedUndo);
+    _scopedUndo.clear();
+    for (auto& u : undo)
+        u();
+}
 
 Transform* Component::GetTransform() const {
     return _owner ? _owner->GetTransform() : nullptr;

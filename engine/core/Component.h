@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/tasks/Task.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,9 @@ private:
     friend class SceneObject;
     friend class World;
     friend class ComponentEvents;
+    friend class ComponentIndex;
+    friend void ScopeToOwner(Component* owner, std::function<void()> undo);
+    void EndScopedSubscriptions(); // undoes what ScopeToOwner tied to this component
 
     SceneObject* _owner = nullptr;
     bool _enabled = true;
@@ -105,6 +109,10 @@ private:
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not
     bool _destroyPending = false;
     std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> _messages;
+    std::vector<std::function<void()>> _scopedUndo; // subscriptions that end when this is disabled
+    std::uint32_t _indexBucket = UINT32_MAX;        // the world's ComponentIndex filing
+    std::uint32_t _indexAll = UINT32_MAX;
+    std::uint32_t _indexActive = UINT32_MAX;
 };
 
 // Lets engine modules (physics, input) deliver the protected calls.

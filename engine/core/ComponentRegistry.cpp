@@ -1,60 +1,69 @@
 #include "engine/core/ComponentRegistry.h"
 
 #include "engine/core/Component.h"
-#include "engine/core/Log.h"
 
-#include <algorithm>
 #include <map>
 #include <unordered_map>
 
 namespace engine {
-namespace {
 
-struct Registry {
-    std::map<std::string, ComponentRegistry::Factory, std::less<>> byName;
+struct ComponentRegistry::Table {
+    struct Entry {
+        std::type_index type;
+        Factory factory;
+    };
+    std::map<std::string, Entry, std::less<>> byName;
     std::unordered_map<std::type_index, std::string> names;
 };
 
-Registry& R() {
-    static Registry r;
-    return r;
+ComponentRegistry::ComponentRegistry() : _table(std::make_unique<Table>()) {}
+ComponentRegistry::~ComponentRegistry() = default;
+
+ComponentRegistry& ComponentRegistry::Get() {
+    static ComponentRegistry registry;
+    return registry;
 }
 
-} // namespace
-
-bool ComponentRegistry::Add(std::string name, std::type_index type, Factory factory) {
-    auto& r = R();
-    if (r.byName.count(name)) {
-        Log::Error("Component type \"" + name + "\" is registered twice; give one of them another name.");
-        return false;
+void ComponentRegistry::Add(std::string name, std::type_index type, Factory factory) {
+    auto& t = *_table;
+    if (auto it = t.byName.find(name); it != t.byName.end()) {
+        if (it->second.type != type && _error.empty())
+            _error = "Component type \"" + name + "\" is registered by two different types (" +
+                     it->second.type.name() + " and " + type.name() + "); give one of them another name.";
+        return;
     }
-    r.names.emplace(type, name);
-    r.byName.emplace(std::move(name), std::move(factory));
-    return true;
+    t.names.emplace(type, name);
+    t.byName.emplace(std::move(name), Table::Entry{type, std::move(factory)});
+}
+
+void ComponentRegistry::Clear() {
+    _table = std::make_unique<Table>();
+    _error.clear();
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
-    auto& r = R();
-    auto it = r.byName.find(name);
-    if (it == r.byName.end())
+    auto& t = *Get()._table;
+    auto it = t.byName.find(name);
+    if (it == t.byName.end())
         return nullptr;
-    return it->second();
+    return it->second.factory();
 }
 
 bool ComponentRegistry::Has(std::string_view name) {
-    return R().byName.find(name) != R().byName.end();
+    auto& t = *Get()._table;
+    return t.byName.find(name) != t.byName.end();
 }
 
 const std::string& ComponentRegistry::NameOf(std::type_index type) {
     static const std::string empty;
-    auto& r = R();
-    auto it = r.names.find(type);
-    return it == r.names.end() ? empty : it->second;
+    auto& t = *Get()._table;
+    auto it = t.names.find(type);
+    return it == t.names.end() ? empty : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> out;
-    for (auto& [name, _] : R().byName)
+    for (auto& [name, _] : Get()._table->byName)
         out.push_back(name);
     return out;
 }

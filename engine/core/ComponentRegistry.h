@@ -1,7 +1,15 @@
 // engine::ComponentRegistry — component types by name, so scene files can create them.
 //
-//   // in BoardManager.cpp
-//   ENGINE_COMPONENT(BoardManager)
+// Each subsystem lists its types once, in its own RegisterTypes, which the app calls at start-up
+// (the engine's first, then the ones handed to App::AddTypes):
+//
+//   void RegisterTypes(engine::ComponentRegistry& types) {
+//       types.Add<BoardManager>("BoardManager");
+//       ...
+//   }
+//
+// A name given to two different types is a start-up error (App::Init fails with the message), so a
+// scene can never build the wrong one. Registering the same type under the same name again is harmless.
 #pragma once
 
 #include <functional>
@@ -19,23 +27,38 @@ class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
-    template <class T> static bool Register(std::string name) {
-        return Add(std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); });
+    // ---- registering (at start-up) -------------------------------------------------------------------
+    static ComponentRegistry& Get(); // the process's table, filled by App::Init
+    template <class T> void Add(std::string name) {
+        Add(std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); });
     }
-    static bool Add(std::string name, std::type_index type, Factory factory);
+    void Add(std::string name, std::type_index type, Factory factory);
+    // The first clash since the last Clear, as a message that names the fix ("" when none).
+    const std::string& Error() const { return _error; }
+    void Clear(); // at teardown: the next app registers afresh
+
+    // ---- looking up --------------------------------------------------------------------------------
     static std::unique_ptr<Component> Create(std::string_view name); // nullptr for unknown names
     static bool Has(std::string_view name);
     static const std::string& NameOf(std::type_index type); // "" when unregistered
     static std::vector<std::string> Names();
+
+private:
+    ComponentRegistry();
+    ~ComponentRegistry();
+    struct Table;
+    std::unique_ptr<Table> _table;
+    std::string _error;
 };
+
+// What a subsystem hands the app: a function that adds its types.
+using TypeRegistrar = void (*)(ComponentRegistry&);
 
 } // namespace engine
 
-#define ENGINE_CONCAT_INNER(a, b) a##b
-#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-#define ENGINE_COMPONENT_NAMED(Type, Name)                                                                   \
-    namespace {                                                                                              \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engineComponentRegistered_,                                    \
-                                              __LINE__) = ::engine::ComponentRegistry::Register<Type>(Name); \
-    }
-#define ENGINE_COMPONENT(Type) ENGINE_COMPONENT_NAMED(Type, #Type)
+// Components are registered in their subsystem's RegisterTypes; this left-over form stops the build so
+// a new type is not silently missing from scene files.
+#define ENGINE_COMPONENT(Type)                                                                               \
+    static_assert(sizeof(Type) == 0, "ENGINE_COMPONENT(" #Type ") registers nothing: add types.Add<" #Type   \
+                                     ">(\"" #Type "\") to the RegisterTypes of its folder instead.");
+#define ENGINE_COMPONENT_NAMED(Type, Name) ENGINE_COMPONENT(Type)

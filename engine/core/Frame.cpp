@@ -4,6 +4,54 @@
 
 namespace engine {
 
+// The list runs in the enum's order, so a stage's value is its place in the frame.
+static_assert([] {
+    for (std::size_t i = 0; i < FrameStages.size(); ++i)
+        if (static_cast<std::size_t>(FrameStages[i]) != i)
+            return false;
+    return true;
+}());
+
+std::string_view FrameStageName(FrameStage stage) {
+    switch (stage) {
+    case FrameStage::Input:
+        return "input";
+    case FrameStage::HostMessages:
+        return "host messages";
+    case FrameStage::WebRequests:
+        return "web requests";
+    case FrameStage::InterfacePointer:
+        return "interface pointer";
+    case FrameStage::WorldPointer:
+        return "world pointer";
+    case FrameStage::Time:
+        return "time";
+    case FrameStage::PhysicsStep:
+        return "physics step";
+    case FrameStage::AfterPhysics:
+        return "contacts";
+    case FrameStage::Start:
+        return "start";
+    case FrameStage::Update:
+        return "update";
+    case FrameStage::Tasks:
+        return "tasks";
+    case FrameStage::LateUpdate:
+        return "late update";
+    case FrameStage::Layout:
+        return "layout";
+    case FrameStage::Draw:
+        return "draw";
+    case FrameStage::EndOfFrame:
+        return "end of frame";
+    case FrameStage::Destroys:
+        return "destroys";
+    case FrameStage::SceneLoad:
+        return "scene load";
+    }
+    return "";
+}
+
 void World::RunStarts() {
     // Components enabled by an OnStart start in the same pass.
     for (std::size_t i = 0; i < _pendingStarts.size(); ++i) {
@@ -26,12 +74,9 @@ float World::PhysicsStepFraction() const {
     return static_cast<float>(fraction < 0 ? 0 : fraction > 1 ? 1 : fraction);
 }
 
-void World::RunFrame(float scaledDelta) {
-    // Input, host messages, web request completion.
-    RunHooks(FramePhase::Input);
-
+void World::RunFixedSteps() {
     // Fixed physics steps on scaled time.
-    _physicsAccumulator += scaledDelta;
+    _physicsAccumulator += Time::DeltaTime();
     const double step = Time::FixedDeltaTime();
     int steps = 0;
     while (_physicsAccumulator + 1e-9 >= step && steps < 8) {
@@ -44,41 +89,54 @@ void World::RunFrame(float scaledDelta) {
             if (c && c->_started && c->_enabledCalled)
                 c->OnPhysicsStep();
         }
-        RunHooks(FramePhase::PhysicsStep);
+        RunHooks(FrameStage::PhysicsStep);
         Time::Mutable().inPhysicsStep = false;
     }
     if (steps == 8 && _physicsAccumulator > step)
         _physicsAccumulator = 0; // drop the backlog instead of spiralling
-    RunHooks(FramePhase::AfterPhysics);
+}
 
-    RunStarts();
-
-    {
+void World::RunStage(FrameStage stage) {
+    switch (stage) {
+    case FrameStage::PhysicsStep:
+        RunFixedSteps(); // its hooks run inside every step
+        return;
+    case FrameStage::Start:
+        RunStarts();
+        break;
+    case FrameStage::Update:
+    case FrameStage::LateUpdate: {
+        const bool late = stage == FrameStage::LateUpdate;
         const std::size_t count = _components.size();
         for (std::size_t i = 0; i < count; ++i) {
             Component* c = _components[i];
-            if (c && c->_started && c->_enabledCalled)
-                c->OnUpdate();
+            if (c && c->_started && c->_enabledCalled) {
+                if (late)
+                    c->OnLateUpdate();
+                else
+                    c->OnUpdate();
+            }
         }
+        break;
     }
-
-    TaskScheduler::ResumeFrameTasks();
-
-    {
-        const std::size_t count = _components.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = _components[i];
-            if (c && c->_started && c->_enabledCalled)
-                c->OnLateUpdate();
-        }
+    case FrameStage::Tasks:
+        TaskScheduler::ResumeFrameTasks();
+        break;
+    case FrameStage::EndOfFrame:
+        TaskScheduler::ResumeEndOfFrame();
+        break;
+    case FrameStage::Destroys:
+        ProcessDestroys();
+        break;
+    default:
+        break;
     }
+    RunHooks(stage);
+}
 
-    RunHooks(FramePhase::Draw);
-    TaskScheduler::ResumeEndOfFrame();
-    RunHooks(FramePhase::EndOfFrame);
-    ProcessDestroys();
-    ProcessSceneLoad();
-
+void World::RunFrame() {
+    for (FrameStage stage : FrameStages)
+        RunStage(stage);
     Sweep();
 }
 

@@ -17,6 +17,20 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
+namespace {
+thread_local LogLineCounter* counting = nullptr;
+} // namespace
+
+LogLineCounter::LogLineCounter() : _outer(counting) {
+    counting = this;
+}
+
+LogLineCounter::~LogLineCounter() {
+    counting = _outer;
+    if (_outer)
+        _outer->_lines += _lines;
+}
+
 std::mutex& Log::Mutex() {
     static std::mutex mutex;
     return mutex;
@@ -38,6 +52,8 @@ void Log::Error(std::string_view line) {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
+    if (counting)
+        ++counting->_lines;
     // Copy the list so a sink may add or remove sinks while writing.
     std::vector<std::shared_ptr<LogSink>> sinks;
     {

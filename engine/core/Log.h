@@ -41,6 +41,22 @@ private:
     static std::vector<std::shared_ptr<LogSink>>& Sinks();
 };
 
+// While alive, counts the lines this thread writes (they still go to the sinks), to learn whether a
+// piece of work reported anything. Counters nest: an outer one counts the inner one's lines too.
+class LogLineCounter {
+public:
+    LogLineCounter();
+    ~LogLineCounter();
+    LogLineCounter(const LogLineCounter&) = delete;
+    LogLineCounter& operator=(const LogLineCounter&) = delete;
+    int Lines() const { return _lines; }
+
+private:
+    friend class Log;
+    LogLineCounter* _outer;
+    int _lines = 0;
+};
+
 // Writes "[level] line" to stderr (warnings and errors) or stdout (information).
 class ConsoleLogSink : public LogSink {
 public:

@@ -1,18 +1,13 @@
 #include "engine/core/Transform.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/data/FieldTable.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(Transform)
-
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
@@ -283,22 +278,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _dirty = false;
     MarkDirty();
     world.OnActivityChanged(self);
-}
-
-void Transform::Fields(FieldTable& table) {
-    Vec3 position = _localPosition;
-    Vec3 rotation = LocalEulerAngles();
-    Vec3 scale = _localScale;
-    table.Add("position", position);
-    table.Add("rotation", rotation);
-    table.Add("scale", scale);
-    if (table.GetMode() == FieldTable::Mode::Read) {
-        _localPosition = position;
-        _localRotation = EulerToQuat(rotation);
-        _localScale = scale;
-        _dirty = false;
-        MarkDirty();
-    }
 }
 
 void Transform::DetachChildren() {

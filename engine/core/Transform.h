@@ -96,6 +96,7 @@ protected:
 
 private:
     friend class World;
+    friend class Prototype; // copies placements exactly, as reading them does
     void AttachTo(Transform* parent, int index);
     void DetachFromParent();
 

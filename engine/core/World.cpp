@@ -3,19 +3,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneCatalog.h"
-#include "engine/data/SceneLoader.h"
 
 #include <algorithm>
 
 namespace engine {
-
-namespace {
-std::vector<std::function<void()>>& StartupHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-} // namespace
 
 World& World::Get() {
     static World world;
@@ -28,10 +19,6 @@ World::World() : _persistentScene(std::make_unique<Scene>()) {
 }
 
 World::~World() = default;
-
-void World::AddStartupHook(std::function<void()> hook) {
-    StartupHooks().push_back(std::move(hook));
-}
 
 // ---- objects ---------------------------------------------------------------------------------------------
 
@@ -79,6 +66,9 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
 
 void World::RegisterComponent(Component* component) {
     _components.push_back(component);
+    _index.Add(component);
+    if (component->_enabled && component->_owner && component->_owner->_activeInHierarchy)
+        _index.MarkActive(component);
 }
 
 void World::Destroy(SceneObject* object, float delaySeconds) {
@@ -130,6 +120,10 @@ void World::Activate(SceneObject* object) {
         return;
     object->_activeInHierarchy = true;
     object->_everActive = true;
+    // Findable from here, as a walk of the active objects would find them, though OnEnable is to come.
+    for (auto& c : object->_components)
+        if (c->_enabled && !c->_destroyPending)
+            _index.MarkActive(c.get());
     // Index loop: OnCreate may add components to this object.
     for (std::size_t i = 0; i < object->_components.size(); ++i) {
         Component* c = object->_components[i].get();
@@ -158,6 +152,8 @@ void World::Deactivate(SceneObject* object) {
     if (!object->_activeInHierarchy)
         return;
     object->_activeInHierarchy = false;
+    for (auto& c : object->_components)
+        _index.UnmarkActive(c.get());
     for (std::size_t i = 0; i < object->_components.size(); ++i) {
         Component* c = object->_components[i].get();
         if (c->_enabledCalled)
@@ -169,6 +165,7 @@ void World::Deactivate(SceneObject* object) {
 }
 
 void World::EnableComponent(Component* c) {
+    _index.MarkActive(c);
     if (c->_enabledCalled)
         return;
     c->_enabledCalled = true;
@@ -178,10 +175,12 @@ void World::EnableComponent(Component* c) {
 }
 
 void World::DisableComponent(Component* c) {
+    _index.UnmarkActive(c);
     if (!c->_enabledCalled)
         return;
     c->_enabledCalled = false;
     TaskScheduler::StopAllOf(c); // tasks end before OnDisable, so OnDisable sees them stopped
+    c->EndScopedSubscriptions(); // likewise the subscriptions scoped to it
     c->OnDisable();
 }
 
@@ -230,12 +229,14 @@ void World::DestroyComponentNow(Component* c) {
         DisableComponent(c);
     TaskScheduler::StopAllOf(c);
     c->_destroyPending = true;
+    c->EndScopedSubscriptions();
     if (c->_created)
         c->OnDestroy();
     SceneObject* owner = c->_owner;
     auto& list = owner->_components;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) {
+        _index.Remove(c);
         c->ReleaseId();
         _graveyardComponents.push_back(std::move(*it));
         list.erase(it);
@@ -260,6 +261,8 @@ void World::DestroyNow(SceneObject* object) {
     // OnDisable for everything still enabled, then OnDestroy, parents before children.
     for (SceneObject* o : subtree) {
         o->_activeInHierarchy = false;
+        for (auto& c : o->_components)
+            _index.UnmarkActive(c.get());
         for (std::size_t i = 0; i < o->_components.size(); ++i)
             if (o->_components[i]->_enabledCalled)
                 DisableComponent(o->_components[i].get());
@@ -268,6 +271,7 @@ void World::DestroyNow(SceneObject* object) {
         for (std::size_t i = 0; i < o->_components.size(); ++i) {
             Component* c = o->_components[i].get();
             TaskScheduler::StopAllOf(c);
+            c->EndScopedSubscriptions();
             if (c->_created && !c->_destroyPending) {
                 c->_destroyPending = true;
                 c->OnDestroy();
@@ -278,8 +282,10 @@ void World::DestroyNow(SceneObject* object) {
     // Every Ref to the subtree reads as empty from here; the memory goes at the next sweep, after the
     // frame loops that may still hold the pointers have finished.
     for (SceneObject* o : subtree) {
-        for (auto& c : o->_components)
+        for (auto& c : o->_components) {
+            _index.Remove(c.get());
             c->ReleaseId();
+        }
         o->ReleaseId();
         std::size_t index = o->_worldIndex;
         if (index < _objects.size() && _objects[index].get() == o) {
@@ -451,20 +457,7 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 
 // ---- scenes ----------------------------------------------------------------------------------------------
 
-void World::RequestSceneLoad(std::string name) {
-    _pendingLoad = PendingLoad{std::move(name), -1};
-}
-void World::RequestSceneLoad(int buildIndex) {
-    _pendingLoad = PendingLoad{"", buildIndex};
-}
-
-bool World::LoadSceneNow(std::string_view name) {
-    auto source = SceneCatalog::Find(name);
-    if (!source) {
-        Log::Error("Scene \"" + std::string(name) +
-                   "\" does not exist. Add it to assets/scenes/scenes.json or register it first.");
-        return false;
-    }
+Scene* World::ReplaceScenes(std::string name, int buildIndex) {
     // Everything that does not survive scene loads goes, in reverse order of the roots.
     for (auto& scene : _scenes) {
         auto roots = scene->roots;
@@ -474,58 +467,35 @@ bool World::LoadSceneNow(std::string_view name) {
     _scenes.clear();
     _scenes.push_back(std::make_unique<Scene>());
     Scene* scene = _scenes.back().get();
-    scene->name = source->name;
-    scene->buildIndex = source->buildIndex;
+    scene->name = std::move(name);
+    scene->buildIndex = buildIndex;
     _activeScene = scene;
-    SceneLoader::Build(*source, *scene);
-    if (!_firstSceneLoaded) {
-        _firstSceneLoaded = true;
-        for (auto& hook : StartupHooks())
-            hook();
-    }
-    return true;
-}
-
-void World::ProcessSceneLoad() {
-    if (!_pendingLoad)
-        return;
-    PendingLoad load = *_pendingLoad;
-    _pendingLoad.reset();
-    if (load.index >= 0) {
-        auto name = SceneCatalog::NameAt(load.index);
-        if (!name) {
-            Log::Error("There is no scene at position " + std::to_string(load.index) + " of the scene list.");
-            return;
-        }
-        load.name = *name;
-    }
-    LoadSceneNow(load.name);
+    return scene;
 }
 
 // ---- hooks
 // -------------------------------------------------------------------------------------------------
 
-int World::AddHook(FramePhase phase, Hook hook) {
-    _hooks.push_back({++_nextHookId, phase, std::move(hook)});
+int World::AddHook(FrameStage stage, Hook hook) {
+    _hooks[static_cast<std::size_t>(stage)].push_back({++_nextHookId, std::move(hook)});
     return _nextHookId;
 }
 
 void World::RemoveHook(int id) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [id](auto& h) { return h.id == id; }),
-                 _hooks.end());
+    for (auto& stage : _hooks)
+        std::erase_if(stage, [id](auto& h) { return h.id == id; });
 }
 
-void World::RunHooks(FramePhase phase) {
+void World::RunHooks(FrameStage stage) {
     // Index loop: a hook may add hooks.
-    for (std::size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].phase == phase) {
-            auto hook = _hooks[i].hook;
-            hook();
-        }
+    auto& hooks = _hooks[static_cast<std::size_t>(stage)];
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i].hook;
+        hook();
+    }
 }
 
 void World::Clear() {
-    _pendingLoad.reset();
     _timedDestroys.clear();
     std::vector<SceneObject*> roots;
     for (auto& scene : _scenes)
@@ -538,6 +508,7 @@ void World::Clear() {
     _sceneOrdinals.clear();
     _sceneOrderValid = false;
     _components.clear();
+    _index.Clear();
     _pendingStarts.clear();
     _destroyQueue.clear();
     _componentDestroyQueue.clear();
@@ -545,8 +516,8 @@ void World::Clear() {
     _activeScene = nullptr;
     _persistentScene->roots.clear();
     _physicsAccumulator = 0;
-    _hooks.clear();
-    _firstSceneLoaded = false;
+    for (auto& stage : _hooks)
+        stage.clear();
     TaskScheduler::StopEverything();
 }
 

@@ -1,10 +1,15 @@
-// engine::World — every live scene object, the scenes, the life-cycle calls and the frame order.
+// engine::World — every live scene object, the scenes they belong to, the life-cycle calls and the frame
+// order.
 //
 // There is one world per running app. Parts rarely touch it directly: they use SceneObject, the free
-// functions below (Destroy, Instantiate, FindObjectOfType...) and SceneManager.
+// functions below (Destroy, Instantiate, FindObjectOfType...) and SceneManager (engine/data), which loads
+// and replaces scenes. The life-cycle plumbing is private: objects, components, transforms, the loader
+// and the scene manager reach it as friends.
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentIndex.h"
+#include "engine/core/FrameStage.h"
 #include "engine/core/SceneObject.h"
 
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -23,9 +29,6 @@ struct Scene {
     std::vector<SceneObject*> roots;
     bool persistent = false; // the holder of objects that survive scene loads
 };
-
-// Where engine modules plug into the frame (see World::RunFrame for the order).
-enum class FramePhase { Input, PhysicsStep, AfterPhysics, Draw, EndOfFrame };
 
 class World {
 public:
@@ -58,31 +61,31 @@ public:
     // ---- scenes --------------------------------------------------------------------------------------
     Scene* ActiveScene() const { return _activeScene; }
     Scene* PersistentScene() const { return _persistentScene.get(); }
-    void RequestSceneLoad(std::string name); // at the end of the frame; the last request wins
-    void RequestSceneLoad(int buildIndex);
-    bool HasPendingSceneLoad() const { return _pendingLoad.has_value(); }
-    // Loads at once (used for the first scene and by tests). Returns false when the scene is unknown.
-    bool LoadSceneNow(std::string_view name);
-    void MoveToPersistent(SceneObject* root);
-    // Runs once, after the first scene has loaded.
-    static void AddStartupHook(std::function<void()> hook);
 
     // ---- frame ---------------------------------------------------------------------------------------
     using Hook = std::function<void()>;
-    int AddHook(FramePhase phase, Hook hook); // returns an id for RemoveHook
+    // Adds per-frame work to a stage (engine/core/FrameStage.h); returns an id for RemoveHook.
+    int AddHook(FrameStage stage, Hook hook);
     void RemoveHook(int id);
-    // One frame, in this order: Input hooks → time (by the caller, before RunFrame) → fixed physics
-    // steps (OnPhysicsStep, then PhysicsStep hooks, each 0.02 s of scaled time; none at time scale 0)
-    // → AfterPhysics hooks (contacts) → pending OnStarts → OnUpdate → resumed frame tasks →
-    // OnLateUpdate → Draw hooks → end-of-frame tasks → EndOfFrame hooks → deferred destroys →
-    // a requested scene load.
-    void RunFrame(float scaledDelta);
+    // One frame: every stage of FrameStages in order, then the memory of what was destroyed is freed.
+    // Time advances in the Time stage (the app's hook), so the fixed steps after it see this frame's.
+    void RunFrame();
     // How far scaled time has run into the next fixed step, 0..1 (for drawing between two steps).
     float PhysicsStepFraction() const;
     // Tears everything down (OnDisable/OnDestroy for all, in reverse creation order).
     void Clear();
 
-    // ---- life-cycle plumbing (used by SceneObject, Component and the loaders) -------------------------
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneLoader;
+    friend class SceneManager;
+
+    World();
+    ~World();
+
+    // ---- life-cycle plumbing ---------------------------------------------------------------------------
     void OnActivityChanged(SceneObject* object);
     void RegisterComponent(Component* component);
     void EnableComponent(Component* component);
@@ -91,14 +94,9 @@ public:
     void Awaken(SceneObject* root);
     void AddRoot(SceneObject* object);
     void RemoveRoot(SceneObject* object);
-
-private:
-    World();
-    ~World();
-    struct PendingLoad {
-        std::string name;
-        int index = -1;
-    };
+    void MoveToPersistent(SceneObject* root);
+    // Destroys every object that does not survive scene loads and makes a fresh, active scene.
+    Scene* ReplaceScenes(std::string name, int buildIndex);
     struct TimedDestroy {
         double at;
         Ref<SceneObject> object;
@@ -112,17 +110,19 @@ private:
     void ProcessDestroys();
     void Sweep(); // frees what was destroyed, once no frame loop holds it
     void RunStarts();
-    void ProcessSceneLoad();
     void Unlink(SceneObject* object);
     void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
     void NumberSceneOrder() const;
-    void RunHooks(FramePhase phase);
+    void RunStage(FrameStage stage);
+    void RunFixedSteps();
+    void RunHooks(FrameStage stage);
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     mutable std::vector<std::uint32_t> _sceneOrdinals;   // by the objects' place in _objects
     mutable std::vector<const SceneObject*> _orderStack; // the numbering walk's, kept between walks
     mutable bool _sceneOrderValid = false;
     std::vector<Component*> _components; // creation order; null entries are compacted each frame
+    mutable ComponentIndex _index;       // the same components by type, for the Find functions
     bool _componentsDirty = false;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<std::unique_ptr<SceneObject>> _graveyardObjects;
@@ -133,17 +133,14 @@ private:
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;
     std::unique_ptr<Scene> _persistentScene;
-    std::optional<PendingLoad> _pendingLoad;
     double _physicsAccumulator = 0;
     struct HookEntry {
         int id;
-        FramePhase phase;
         Hook hook;
     };
-    std::vector<HookEntry> _hooks;
+    std::array<std::vector<HookEntry>, FrameStages.size()> _hooks; // by stage
+
     int _nextHookId = 0;
-    bool _firstSceneLoaded = false;
-    friend class SceneObject;
 };
 
 // ---- free functions for the Parts ------------------------------------------------------------------------
@@ -161,21 +158,21 @@ template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = fals
 }
 
 template <class T> T* World::FindObjectOfType(bool includeInactive) const {
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    return t;
-    return nullptr;
+    Component* found = _index.First(ComponentIndex::QueryOf<T>(), includeInactive, *this);
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(found);
+    else
+        return dynamic_cast<T*>(found);
 }
 
 template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (SceneObject* o : AllObjects(includeInactive))
-        for (auto& c : o->Components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!o->IsDestroyPending() && (includeInactive || c->IsEnabled()))
-                    out.push_back(t);
+    for (Component* c : _index.All(ComponentIndex::QueryOf<T>(), includeInactive, *this)) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            out.push_back(static_cast<T*>(c));
+        else
+            out.push_back(dynamic_cast<T*>(c));
+    }
     return out;
 }
 

@@ -38,6 +38,35 @@ std::vector<std::string> FieldTable::UnclaimedKeys(const std::set<std::string>& 
     return out;
 }
 
+SceneObject* FieldContext::CopyOf(ObjectId original) {
+    return dynamic_cast<SceneObject*>(Object::Resolve(original));
+}
+
+FieldTable FieldTable::Capturing(FieldValues& out, FieldContext* context) {
+    FieldTable table(Mode::Write, nullptr, context);
+    table._capture = &out;
+    return table;
+}
+
+FieldTable FieldTable::Applying(const FieldValues& values, FieldContext* context) {
+    FieldTable table(Mode::Read, nullptr, context);
+    table._apply = &values;
+    return table;
+}
+
+const FieldTable::CapturedValue* FieldTable::FindApplied(std::string_view name, const void* type) {
+    const auto& entries = _apply->_entries;
+    if (_applyNext < entries.size() && entries[_applyNext].type == type && entries[_applyNext].name == name)
+        return entries[_applyNext++].value.get();
+    // A type whose fields depend on its state may declare them in another order.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].type == type && entries[i].name == name) {
+            _applyNext = i + 1;
+            return entries[i].value.get();
+        }
+    return nullptr;
+}
+
 void FieldTable::Error(const std::string& message) {
     if (_context)
         _context->Error("field \"" + _current + "\" " + message);

@@ -35,6 +35,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
+class FieldValues;
 using Json = nlohmann::json;
 
 // What reading needs besides the JSON: how to resolve references, where to report errors.
@@ -50,6 +51,9 @@ public:
     }
     // An error about the current field.
     virtual void Error(const std::string& message) = 0;
+    // For copying (see FieldValues): the copy of the object that had `original`'s id, or the live
+    // object itself when it is outside the copied tree (nullptr when it is gone).
+    virtual SceneObject* CopyOf(ObjectId original);
 };
 
 class FieldTable {
@@ -57,6 +61,10 @@ public:
     enum class Mode { Read, Write, List };
 
     FieldTable(Mode mode, Json* json, FieldContext* context) : _mode(mode), _json(json), _context(context) {}
+    // Copying without JSON. A capturing table (Write mode) keeps each field's value in `out`; an applying
+    // table (Read mode, so the types' after-reading work runs) sets the fields from captured values.
+    static FieldTable Capturing(FieldValues& out, FieldContext* context);
+    static FieldTable Applying(const FieldValues& values, FieldContext* context);
 
     template <class T> void Add(std::string_view name, T& field);
 
@@ -69,13 +77,47 @@ public:
     void Error(const std::string& message);
 
 private:
+    friend class FieldValues;
+    struct CapturedValue;
+    const CapturedValue* FindApplied(std::string_view name, const void* type);
+    template <class T> void Capture(std::string_view name, T& field);
+    template <class T> void Apply(std::string_view name, T& field);
+
     Mode _mode;
     Json* _json;
     FieldContext* _context;
+    FieldValues* _capture = nullptr;
+    const FieldValues* _apply = nullptr;
+    std::size_t _applyNext = 0; // fields come in the order they were captured
     std::vector<std::string> _names;
     std::set<std::string> _claimed;
     std::string _current;
 };
+
+// ---- captured values ------------------------------------------------------------------------------------
+// The fields of one component (or record), each as its FieldCopy stores it, in declaration order.
+struct FieldTable::CapturedValue {
+    virtual ~CapturedValue() = default;
+};
+class FieldValues {
+public:
+    bool Empty() const { return _entries.empty(); }
+    std::size_t Size() const { return _entries.size(); }
+
+private:
+    friend class FieldTable;
+    template <class S> struct Held final : FieldTable::CapturedValue {
+        explicit Held(S v) : value(std::move(v)) {}
+        S value;
+    };
+    struct Entry {
+        std::string name;
+        const void* type; // FieldTypeTag of the field's type
+        std::unique_ptr<FieldTable::CapturedValue> value;
+    };
+    std::vector<Entry> _entries;
+};
+template <class T> inline constexpr char FieldTypeTag = 0;
 
 // ---- codecs: one per field type ------------------------------------------------------------------------
 // Read returns false after reporting through the table; Write produces the JSON value.
@@ -314,7 +356,126 @@ template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<IsReso
     }
 };
 
+// ---- copying: how a field's value goes from one instance to a copy --------------------------------------
+// Plain values are copied; a reference to an object of the copied tree goes to its copy (the context
+// knows them); lists and records go item by item, field by field. A type without its own way goes
+// through its JSON codec, which is always right, only slower.
+template <class T, class Enable = void> struct FieldCopy {
+    using Stored = Json;
+    static Json Capture(const T& v, FieldTable& t) { return FieldCodec<T>::Write(v, t); }
+    static void Apply(const Json& j, T& v, FieldTable& t) {
+        T value = v;
+        if (FieldCodec<T>::Read(j, value, t))
+            v = std::move(value);
+    }
+};
+
+template <class T> struct PlainFieldCopy {
+    using Stored = T;
+    static constexpr bool Plain = true;
+    static const T& Capture(const T& v, FieldTable&) { return v; }
+    static void Apply(const T& s, T& v, FieldTable&) { v = s; }
+};
+template <class T>
+concept IsPlainFieldCopy = requires {
+    requires FieldCopy<T>::Plain;
+};
+
+template <class T>
+struct FieldCopy<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> : PlainFieldCopy<T> {};
+template <> struct FieldCopy<std::string> : PlainFieldCopy<std::string> {};
+template <> struct FieldCopy<Vec2> : PlainFieldCopy<Vec2> {};
+template <> struct FieldCopy<Vec3> : PlainFieldCopy<Vec3> {};
+template <> struct FieldCopy<Vec4> : PlainFieldCopy<Vec4> {};
+template <> struct FieldCopy<Color> : PlainFieldCopy<Color> {};
+template <class T>
+struct FieldCopy<std::shared_ptr<T>, std::enable_if_t<IsResource<T>>> : PlainFieldCopy<std::shared_ptr<T>> {};
+
+template <class T> struct FieldCopy<std::vector<T>> {
+    using Item = FieldCopy<T>;
+    using Stored = std::vector<typename Item::Stored>;
+    static Stored Capture(const std::vector<T>& v, FieldTable& t) {
+        if constexpr (IsPlainFieldCopy<T>) {
+            return v;
+        } else {
+            Stored out;
+            out.reserve(v.size());
+            for (auto& item : v)
+                out.push_back(Item::Capture(item, t));
+            return out;
+        }
+    }
+    static void Apply(const Stored& s, std::vector<T>& v, FieldTable& t) {
+        if constexpr (IsPlainFieldCopy<T>) {
+            v = s;
+        } else {
+            std::vector<T> out(s.size()); // fresh items, as reading a list makes them
+            for (std::size_t i = 0; i < s.size(); ++i)
+                Item::Apply(s[i], out[i], t);
+            v = std::move(out);
+        }
+    }
+};
+
+template <class T> struct FieldCopy<T, std::enable_if_t<HasFields<T> && !std::is_base_of_v<Component, T>>> {
+    using Stored = FieldValues;
+    static FieldValues Capture(const T& v, FieldTable& t) {
+        FieldValues out;
+        FieldTable inner = FieldTable::Capturing(out, t.Context());
+        const_cast<T&>(v).Fields(inner);
+        return out;
+    }
+    static void Apply(const FieldValues& s, T& v, FieldTable& t) {
+        FieldTable inner = FieldTable::Applying(s, t.Context());
+        v.Fields(inner);
+    }
+};
+
+// A reference keeps the id of the object it names (a component's: its owner's); the copy finds the same
+// type on that object's copy, as a reference by path does.
+template <class T> struct FieldCopy<Ref<T>> {
+    using Stored = ObjectId;
+    static ObjectId Capture(const Ref<T>& v, FieldTable&) {
+        T* target = v.Get();
+        if (!target)
+            return {};
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return target->Id();
+        else
+            return target->Owner() ? target->Owner()->Id() : ObjectId{};
+    }
+    static void Apply(const ObjectId& id, Ref<T>& v, FieldTable& t) {
+        if (id == ObjectId{}) {
+            v = nullptr;
+            return;
+        }
+        SceneObject* object = t.Context() ? t.Context()->CopyOf(id) : nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            v = object;
+        } else if (T* found = object ? object->template GetComponent<T>() : nullptr) {
+            v = found;
+        }
+    }
+};
+
+template <class T> void FieldTable::Capture(std::string_view name, T& field) {
+    using Stored = typename FieldCopy<T>::Stored;
+    _capture->_entries.push_back(
+        {std::string(name), &FieldTypeTag<T>,
+         std::make_unique<FieldValues::Held<Stored>>(FieldCopy<T>::Capture(field, *this))});
+}
+
+template <class T> void FieldTable::Apply(std::string_view name, T& field) {
+    using Stored = typename FieldCopy<T>::Stored;
+    if (const CapturedValue* value = FindApplied(name, &FieldTypeTag<T>))
+        FieldCopy<T>::Apply(static_cast<const FieldValues::Held<Stored>*>(value)->value, field, *this);
+}
+
 template <class T> void FieldTable::Add(std::string_view name, T& field) {
+    if (_capture)
+        return Capture(name, field);
+    if (_apply)
+        return Apply(name, field);
     _names.emplace_back(name);
     switch (_mode) {
     case Mode::List:

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/JsonResource.h"
+#include "engine/data/Prototype.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 
@@ -328,7 +329,7 @@ SceneObject* SceneLoader::BuildTree(const Json& node, const std::string& source,
     builder.context.roots = {object};
     builder.ReadFields();
     if (awaken)
-        World::Get().Awaken(object);
+        SceneLoader::Awaken(object);
     return object;
 }
 
@@ -403,8 +404,20 @@ std::shared_ptr<Template> Template::FromText(std::string_view jsonText, std::str
     return FromJson(std::move(*data), std::move(source));
 }
 
+SceneObject* BuildTemplateTree(const Template& blueprint, SceneObject* parent) {
+    if (const Prototype* prototype = blueprint.Compiled())
+        return prototype->Build(parent);
+    if (blueprint._compileTried)
+        return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent, false);
+    blueprint._compileTried = true;
+    return Prototype::BuildAndCompile(blueprint, parent, blueprint._compiled);
+}
+
 SceneObject* Instantiate(const Template& blueprint, SceneObject* parent) {
-    return SceneLoader::BuildTree(blueprint.data, blueprint.source, parent);
+    SceneObject* object = BuildTemplateTree(blueprint, parent);
+    if (object)
+        SceneLoader::Awaken(object);
+    return object;
 }
 
 SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject* parent) {
@@ -415,6 +428,10 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, SceneObject
     return Instantiate(*blueprint, parent);
 }
 
+void SceneLoader::Awaken(SceneObject* root) {
+    World::Get().Awaken(root);
+}
+
 SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3& position,
                          const Quat& rotation, SceneObject* parent) {
     if (!blueprint) {
@@ -422,12 +439,12 @@ SceneObject* Instantiate(const std::shared_ptr<Template>& blueprint, const Vec3&
         return nullptr;
     }
     // Place the root before it wakes, so OnCreate sees its final placement.
-    SceneObject* object = SceneLoader::BuildTree(blueprint->data, blueprint->source, parent, false);
+    SceneObject* object = BuildTemplateTree(*blueprint, parent);
     if (!object)
         return nullptr;
     object->GetTransform()->SetPosition(position);
     object->GetTransform()->SetRotation(rotation);
-    World::Get().Awaken(object);
+    SceneLoader::Awaken(object);
     return object;
 }
 
@@ -436,8 +453,7 @@ SceneObject* Instantiate(SceneObject* original, SceneObject* parent) {
         Log::Error("Instantiate was given no object.");
         return nullptr;
     }
-    Json node = SceneLoader::Describe(original);
-    SceneObject* copy = SceneLoader::BuildTree(node, "clone of " + original->Path(), parent, false);
+    SceneObject* copy = Prototype::Capture(original, "clone of " + original->Path()).Build(parent);
     if (!copy)
         return nullptr;
     copy->SetName(original->Name() + "(Clone)");
@@ -446,7 +462,7 @@ SceneObject* Instantiate(SceneObject* original, SceneObject* parent) {
         copy->GetTransform()->SetPosition(original->GetTransform()->Position());
         copy->GetTransform()->SetRotation(original->GetTransform()->Rotation());
     }
-    World::Get().Awaken(copy);
+    SceneLoader::Awaken(copy);
     return copy;
 }
 

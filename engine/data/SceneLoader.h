@@ -31,6 +31,8 @@ public:
     // One tree (a template or a clone) under `parent`; its references resolve inside the tree.
     static SceneObject* BuildTree(const nlohmann::json& node, const std::string& source, SceneObject* parent,
                                   bool awaken = true);
+    // Runs OnCreate/OnEnable for a tree built with awaken = false (after it was placed).
+    static void Awaken(SceneObject* root);
     // The JSON node of a live tree (for cloning and the debug dump).
     static nlohmann::json Describe(SceneObject* root);
     // A template instance node merged over its template (nested instances stay as they are).

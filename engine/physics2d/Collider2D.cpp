@@ -1,6 +1,5 @@
 #include "engine/physics2d/Collider2D.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/input/Input.h"
@@ -10,10 +9,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(BoxCollider2D)
-ENGINE_COMPONENT(CircleCollider2D)
-
 void Collider2D::Fields(FieldTable& t) {
     t.Add("offset", offset);
     t.Add("isTrigger", isTrigger);

@@ -7,21 +7,12 @@
 namespace engine::physics3d {
 
 void RegisterTypes(ComponentRegistry& registry) {
-    registry.Register<Body>("Body");
-    registry.Register<BoxCollider>("BoxCollider");
-    registry.Register<SphereCollider>("SphereCollider");
-    registry.Register<CapsuleCollider>("CapsuleCollider");
-    registry.Register<CylinderCollider>("CylinderCollider");
-    registry.Register<MeshCollider>("MeshCollider");
+    registry.Add<Body>("Body");
+    registry.Add<BoxCollider>("BoxCollider");
+    registry.Add<SphereCollider>("SphereCollider");
+    registry.Add<CapsuleCollider>("CapsuleCollider");
+    registry.Add<CylinderCollider>("CylinderCollider");
+    registry.Add<MeshCollider>("MeshCollider");
 }
-
-namespace {
-// Registered at start-up like the other engine components until registration runs per subsystem.
-[[maybe_unused]] const bool registered = [] {
-    ComponentRegistry registry;
-    RegisterTypes(registry);
-    return true;
-}();
-} // namespace
 
 } // namespace engine::physics3d

@@ -1,7 +1,8 @@
 // engine::AndroidHost — the app's Android host activity, reached by method name.
 //
 // Obtain it afresh for every call (Platform::CurrentActivity); there is none off Android. A host that
-// lacks a method or fails inside it throws HostError, which reaches the caller of the bridge.
+// lacks a method or fails inside it throws HostError; Platform::CallHost, the engine's edge, turns that
+// into a HostResult, so the bridge and the Parts never see an exception.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,13 @@ enum class HostReturn { Void, Int, Bool, String };
 class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What a host call gave: the value, or why there is none.
+struct HostResult {
+    bool ok = false;
+    HostValue value;
+    std::string error; // "no host activity is available", or the host's own failure text
 };
 
 class AndroidHost {

@@ -115,6 +115,18 @@ std::shared_ptr<AndroidHost> Platform::CurrentActivity() {
     return S().kind == PlatformKind::Android ? S().host : nullptr;
 }
 
+HostResult Platform::CallHost(const std::string& method, const std::vector<HostValue>& args,
+                              HostReturn returns) {
+    auto activity = CurrentActivity();
+    if (!activity)
+        return {false, {}, "no host activity is available."};
+    try {
+        return {true, activity->Call(method, args, returns), {}};
+    } catch (const std::exception& e) {
+        return {false, {}, e.what()};
+    }
+}
+
 void Platform::SendHostMessage(std::string objectName, std::string method, std::string argument) {
     S().messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
 }

@@ -24,6 +24,10 @@ public:
 
     // The current host activity, obtained afresh; nullptr off Android.
     static std::shared_ptr<AndroidHost> CurrentActivity();
+    // Calls `method` on the current host activity. The host's failures (no activity, a missing method,
+    // an exception inside it) come back as an error text instead of reaching the caller as exceptions.
+    static HostResult CallHost(const std::string& method, const std::vector<HostValue>& args,
+                               HostReturn returns);
 
     // A message from the host to the scene object named `objectName` (delivered at the start of the
     // next frame, on the main thread, like the real host's messages).

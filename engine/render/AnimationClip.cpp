@@ -15,6 +15,7 @@ void AnimationTrack::Fields(FieldTable& t) {
     t.Add("component", component);
     t.Add("property", property);
     t.Add("curve", curve);
+    t.Add("rotationCurve", rotationCurve);
 }
 
 void AnimationClip::Fields(FieldTable& t) {
@@ -39,12 +40,21 @@ AnimationClip& AnimationClip::AddTrack(std::string path, std::string property, C
     return *this;
 }
 
+AnimationClip& AnimationClip::AddRotationTrack(std::string path, RotationCurve rotation) {
+    AnimationTrack track;
+    track.path = std::move(path);
+    track.property = "rotation";
+    track.rotationCurve = std::move(rotation);
+    tracks.push_back(std::move(track));
+    return *this;
+}
+
 float AnimationClip::Length() const {
     if (length > 0)
         return length;
     float end = 0;
     for (auto& track : tracks)
-        end = std::max(end, track.curve.EndTime());
+        end = std::max({end, track.curve.EndTime(), track.rotationCurve.EndTime()});
     return end;
 }
 

@@ -6,7 +6,14 @@
 //
 //   {"type": "AnimationClip", "length": 0.5, "wrapMode": "Loop", "tracks": [
 //     {"path": "Icon", "property": "scale.x", "curve": [[0, 1], [0.25, 1.2], [0.5, 1]]},
-//     {"path": "", "component": "FadeGroup", "property": "alpha", "curve": [[0, 0, 2, 2], [0.5, 1, 2, 2]]}]}
+//     {"path": "", "component": "FadeGroup", "property": "alpha", "curve": [[0, 0, 2, 2], [0.5, 1, 2, 2]]},
+//     {"path": "Body/Arm", "property": "rotation", "rotationCurve": [[0, 0, 0, 0, 1], [0.5, 0, 0, 0.7071,
+//     0.7071]]}]}
+//
+// Rotations come two ways: per-axis Euler tracks ("rotation.x", ...; degrees, as authored data has them),
+// gathered so one object's axes make one rotation, or one "rotation" track of quaternion keys (see
+// RotationCurve) for limbs that turn freely. Give an object one kind or the other: the Euler tracks
+// are written last.
 //
 // ("type" may be left out in files under Animations/). `name` defaults to the file's name.
 #pragma once
@@ -14,6 +21,7 @@
 #include "engine/data/DataAsset.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Curve.h"
+#include "engine/render/RotationCurve.h"
 
 #include <memory>
 #include <string>
@@ -43,8 +51,9 @@ template <> struct EnumNames<AnimationWrapMode> {
 struct AnimationTrack {
     std::string path;      // child path from the animated object; "" = the object itself
     std::string component; // registered type name owning the property; "" = the first that has it
-    std::string property;  // "position.x", "alpha", "fill", "color.a", "active", ...
+    std::string property;  // "position.x", "alpha", "fill", "color.a", "active", "rotation", ...
     Curve curve;
+    RotationCurve rotationCurve; // the keys of a "rotation" track
 
     void Fields(FieldTable& t);
 };
@@ -63,6 +72,7 @@ public:
     static std::shared_ptr<AnimationClip> Create(std::string name, float length = 0,
                                                  AnimationWrapMode wrapMode = AnimationWrapMode::Once);
     AnimationClip& AddTrack(std::string path, std::string property, Curve curve, std::string component = "");
+    AnimationClip& AddRotationTrack(std::string path, RotationCurve rotation); // local rotation of `path`
 
     // ---- time ----------------------------------------------------------------------------------------
     float Length() const;

@@ -1,6 +1,5 @@
 #include "engine/render/AnimationPlayer.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/data/FieldTable.h"
@@ -8,9 +7,6 @@
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(AnimationPlayer)
-
 void AnimationPlayer::Fields(FieldTable& t) {
     t.Add("clip", clip);
     t.Add("clips", clips);

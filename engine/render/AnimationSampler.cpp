@@ -23,8 +23,8 @@ bool ParseBuiltIn(std::string_view property, int& target, int& axis) {
                                                    {"localScale.", 2},
                                                    {"rotation.", 3},
                                                    {"localEulerAngles.", 3}}};
-    if (property == "active") {
-        target = 4;
+    if (property == "active" || property == "rotation" || property == "localRotation") {
+        target = property == "active" ? 4 : 5;
         axis = 0;
         return true;
     }
@@ -102,6 +102,10 @@ void AnimationSampler::Bind(SceneObject* root, std::shared_ptr<AnimationClip> cl
         } else if (track.component.empty() && ParseBuiltIn(track.property, target, axis)) {
             b.target = static_cast<Target>(target);
             b.axis = axis;
+            if (b.target == Target::Quaternion && track.rotationCurve.Empty()) {
+                report(track, "which has no rotation keys");
+                continue;
+            }
         } else {
             report(track, track.component.empty() ? "which has no such property"
                                                   : "whose named component has no such property");
@@ -131,12 +135,17 @@ void AnimationSampler::Sample(float clipTime) {
         SceneObject* object = b.object.Get();
         if (!object)
             continue;
-        float v = _clip->tracks[b.track].curve.Evaluate(clipTime);
+        const AnimationTrack& track = _clip->tracks[b.track];
         Transform* t = object->GetTransform();
+        if (b.target == Target::Quaternion) {
+            t->SetLocalRotation(track.rotationCurve.Evaluate(clipTime));
+            continue;
+        }
+        float v = track.curve.Evaluate(clipTime);
         switch (b.target) {
         case Target::Property:
             if (auto* props = dynamic_cast<AnimatableProperties*>(b.component.Get()))
-                props->SetAnimatedFloat(_clip->tracks[b.track].property, v);
+                props->SetAnimatedFloat(track.property, v);
             break;
         case Target::Position: {
             Vec3 p = t->LocalPosition();
@@ -156,6 +165,8 @@ void AnimationSampler::Sample(float clipTime) {
         case Target::Active:
             if (object->ActiveSelf() != (v >= 0.5f))
                 object->SetActive(v >= 0.5f);
+            break;
+        case Target::Quaternion:
             break;
         }
     }

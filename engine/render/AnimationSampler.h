@@ -32,7 +32,7 @@ public:
     void Sample(float clipTime);
 
 private:
-    enum class Target { Property, Position, Scale, Rotation, Active };
+    enum class Target { Property, Position, Scale, Rotation, Active, Quaternion };
     struct Binding {
         std::size_t track = 0;
         Target target = Target::Property;

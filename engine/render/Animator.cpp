@@ -1,13 +1,9 @@
 #include "engine/render/Animator.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(Animator)
-
 void Animator::Fields(FieldTable& t) {
     t.Add("controller", controller);
     t.Add("speed", speed);

@@ -1,6 +1,5 @@
 #include "engine/render/Camera.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/input/InputScript.h"
@@ -11,23 +10,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(Camera)
-
-namespace {
-// Lets input scripts aim at world points ("tapw").
-[[maybe_unused]] const bool g_scriptHook = [] {
-    InputScript::WorldToScreen() = [](Vec3 world) -> std::optional<Vec2> {
-        Camera* cam = Camera::Main();
-        if (!cam)
-            return std::nullopt;
-        Vec3 s = cam->WorldToScreenPoint(world);
-        return Vec2(s.x, s.y);
-    };
-    return true;
-}();
-} // namespace
-
 void Camera::Fields(FieldTable& t) {
     t.Add("orthographic", orthographic);
     t.Add("orthographicSize", orthographicSize);

@@ -59,5 +59,6 @@ template <> struct FieldCodec<Curve> {
     static bool Read(const Json& j, Curve& v, FieldTable& t);
     static Json Write(const Curve& v, FieldTable& t);
 };
+template <> struct FieldCopy<Curve> : PlainFieldCopy<Curve> {};
 
 } // namespace engine

@@ -1,15 +1,11 @@
 #include "engine/render/DirectionalLight.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/LiveList.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(DirectionalLight)
-
 void DirectionalLight::Fields(FieldTable& t) {
     t.Add("color", color);
     t.Add("intensity", intensity);

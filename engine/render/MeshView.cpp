@@ -1,13 +1,9 @@
 #include "engine/render/MeshView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/render/LiveList.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(MeshView)
-
 namespace {
 LiveList<MeshView>& Live() {
     static LiveList<MeshView> live;

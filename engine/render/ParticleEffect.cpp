@@ -1,6 +1,5 @@
 #include "engine/render/ParticleEffect.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -12,9 +11,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(ParticleEffect)
-
 namespace {
 constexpr float StandardGravity = 9.81f;
 }

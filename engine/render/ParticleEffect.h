@@ -37,6 +37,7 @@ template <> struct FieldCodec<FloatRange> {
     static bool Read(const Json& j, FloatRange& v, FieldTable& t);
     static Json Write(const FloatRange& v, FieldTable& t);
 };
+template <> struct FieldCopy<FloatRange> : PlainFieldCopy<FloatRange> {};
 
 struct ParticleBurst {
     float time = 0; // seconds into each cycle

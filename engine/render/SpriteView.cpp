@@ -1,6 +1,5 @@
 #include "engine/render/SpriteView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/render/LiveList.h"
 #include "engine/render/SortingLayers.h"
@@ -8,9 +7,6 @@
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(SpriteView)
-
 namespace {
 LiveList<SpriteView>& Live() {
     static LiveList<SpriteView> live;

@@ -3,65 +3,186 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
+namespace {
+
+constexpr png_uint_32 MaxSide = 16384; // larger pictures are refused rather than allocated
+
+struct PngHeader {
+    png_uint_32 width = 0, height = 0;
+    bool opaque = false;
+};
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// The helpers below are kept free of C++ objects with destructors, because libpng reports errors with
+// longjmp.
+//
+// Reads a PNG from the file's start. Without `rgba`, only the header, into `header`. With it, the whole
+// picture (palette, grey, 16 bits, interlaced, a transparent colour: any PNG) as 8-bit RGBA rows, which
+// must be of the size `header` holds; `rows` has room for that many row pointers.
+bool ReadPng(FILE* in, PngHeader* header, std::uint8_t* rgba, png_bytep* rows) {
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, in) != sizeof signature || png_sig_cmp(signature, 0, 8))
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, in);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    bool ok = width > 0 && height > 0 && width <= MaxSide && height <= MaxSide;
+    if (!rgba) {
+        header->width = width;
+        header->height = height;
+        // No alpha channel and no transparent colour: every pixel comes out with alpha 255.
+        header->opaque = !(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) &&
+                         !png_get_valid(png, info, PNG_INFO_tRNS);
+    } else if (ok && width == header->width && height == header->height) {
+        png_set_expand(png); // palette to RGB, small greys to 8 bits, a transparent colour to alpha
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER); // only where there is no alpha yet
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        ok = png_get_rowbytes(png, info) == static_cast<png_size_t>(width) * 4;
+        if (ok) {
+            for (png_uint_32 y = 0; y < height; ++y)
+                rows[y] = rgba + static_cast<std::size_t>(y) * width * 4;
+            png_read_image(png, rows);
+            png_read_end(png, nullptr);
+        }
+    } else {
+        ok = false;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+bool WriteRgba(FILE* out, const std::uint8_t* rgba, int width, int height, png_bytep* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        rows[y] =
+            const_cast<png_bytep>(rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+void Fill(std::vector<std::uint8_t>& pixels, Color c) {
+    const std::uint8_t rgba[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        std::memcpy(&pixels[i], rgba, 4);
+}
+
+const Color Magenta{1, 0, 1, 1};
+
+} // namespace
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill, std::string name) {
     auto t = std::make_shared<Texture>();
     t->width = std::max(1, width);
     t->height = std::max(1, height);
     t->name = std::move(name);
-    t->pixels.resize(static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4);
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    for (std::size_t i = 0; i < t->pixels.size(); i += 4) {
-        t->pixels[i] = byte(fill.r);
-        t->pixels[i + 1] = byte(fill.g);
-        t->pixels[i + 2] = byte(fill.b);
-        t->pixels[i + 3] = byte(fill.a);
-    }
+    t->opaque = fill.a >= 1.f;
+    t->_pixels.resize(static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4);
+    Fill(t->_pixels, fill);
     return t;
 }
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded)
+    FILE* in = std::fopen(file.string().c_str(), "rb");
+    if (!in)
         return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0); // bytes R, G, B, A
-    SDL_FreeSurface(loaded);
-    if (!rgba)
+    PngHeader header;
+    const bool ok = ReadPng(in, &header, nullptr, nullptr);
+    std::fclose(in);
+    if (!ok)
         return nullptr;
     auto t = std::make_shared<Texture>();
-    t->width = rgba->w;
-    t->height = rgba->h;
+    t->width = static_cast<int>(header.width);
+    t->height = static_cast<int>(header.height);
+    t->opaque = header.opaque;
     t->name = file.stem().string();
-    t->pixels.resize(static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < t->height; ++y)
-        std::memcpy(&t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) +
-                        static_cast<std::ptrdiff_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(t->width) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    t->_file = file;
+    t->_decoded = false;
     return t;
 }
 
+void Texture::Decode() const {
+    if (_decoded.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(_decodeMutex);
+    if (_decoded.load(std::memory_order_relaxed))
+        return; // another thread finished it meanwhile
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    _pixels.assign(w * h * 4, 0);
+    std::vector<png_bytep> rows(h);
+    PngHeader header;
+    header.width = static_cast<png_uint_32>(width);
+    header.height = static_cast<png_uint_32>(height);
+    FILE* in = std::fopen(_file.string().c_str(), "rb");
+    const bool ok = in && ReadPng(in, &header, _pixels.data(), rows.data());
+    if (in)
+        std::fclose(in);
+    if (!ok) {
+        Log::Warning("The picture " + _file.string() + " cannot be read; it shows as the placeholder.");
+        Fill(_pixels, Magenta);
+    }
+    _decoded.store(true, std::memory_order_release);
+}
+
+const std::vector<std::uint8_t>& Texture::Pixels() const {
+    Decode();
+    return _pixels;
+}
+
+std::vector<std::uint8_t>& Texture::MutablePixels() {
+    Decode();
+    opaque = false; // the caller may write any alpha
+    return _pixels;
+}
+
+bool Texture::PixelsDecoded() const {
+    return _decoded.load(std::memory_order_acquire);
+}
+
 bool Texture::SavePng(const std::filesystem::path& file) const {
-    if (pixels.empty())
+    const std::vector<std::uint8_t>& pixels = Pixels();
+    if (pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 || width <= 0)
         return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.data()), width,
-                                                        height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!s)
+    FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out)
         return false;
-    bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    const bool written = WriteRgba(out, pixels.data(), width, height, rows.data());
+    return std::fclose(out) == 0 && written;
 }
 
 std::shared_ptr<Texture> Texture::LoadResource(std::string_view path) {
@@ -80,6 +201,7 @@ std::shared_ptr<Texture> Texture::Placeholder() {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+    const std::vector<std::uint8_t>& pixels = Pixels();
     if (pixels.empty())
         return Color::Clear();
     x = std::clamp(x, 0, width - 1);
@@ -93,14 +215,16 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return;
-    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(x)) *
-                              4];
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    p[0] = byte(c.r);
-    p[1] = byte(c.g);
-    p[2] = byte(c.b);
-    p[3] = byte(c.a);
+    Decode();
+    if (c.a < 1.f)
+        opaque = false;
+    std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) *
+                               4];
+    p[0] = Byte(c.r);
+    p[1] = Byte(c.g);
+    p[2] = Byte(c.b);
+    p[3] = Byte(c.a);
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, PixelRect rect, Vec2 pivot,

@@ -2,13 +2,20 @@
 //
 // Pixels are RGBA, 8 bits each, rows from the top. A back-end uploads a texture when it first draws it
 // and again whenever `version` changes (call Apply after editing pixels).
+//
+// A picture loaded from a PNG file knows its size (and whether it is opaque) from the file's header at
+// once; its pixels are decoded the first time something asks for them. A run that never draws (the
+// headless back-end) never pays for decoding, and a drawer can decode the pictures of its first frame
+// side by side. Pixels() may be called from several threads at once.
 #pragma once
 
 #include "engine/core/Math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,22 +25,40 @@ namespace engine {
 class Texture {
 public:
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels; // width * height * 4
     std::string name;
     std::uint64_t version = 1;
     bool smooth = true;                // linear filtering when drawn scaled
+    bool opaque = false;               // every pixel's alpha is 255 (drawers may then skip blending)
     std::shared_ptr<void> backendData; // owned by the back-end that uploaded it
+
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::Clear(),
                                            std::string name = "");
-    static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file); // nullptr when unreadable
-    static std::shared_ptr<Texture> LoadResource(std::string_view path);        // "Images/UI/Coin" (.png)
-    static std::shared_ptr<Texture> Placeholder();                              // a magenta square
+    // Reads the header only; nullptr when the file is missing or not a PNG of a sane size. Pixel data
+    // that turns out to be damaged when decoded reads as the magenta placeholder (with a warning).
+    static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& file);
+    static std::shared_ptr<Texture> LoadResource(std::string_view path); // "Images/UI/Coin" (.png)
+    static std::shared_ptr<Texture> Placeholder();                       // a magenta square
     bool SavePng(const std::filesystem::path& file) const;
 
-    Color GetPixel(int x, int y) const; // y from the top; clamped to the edges
+    // ---- pixels --------------------------------------------------------------------------------------
+    const std::vector<std::uint8_t>& Pixels() const; // width * height * 4; decodes on first use
+    std::vector<std::uint8_t>& MutablePixels();      // for editing: call Apply() when done
+    bool PixelsDecoded() const;                      // false while a file's pixels have not been needed
+    Color GetPixel(int x, int y) const;              // y from the top; clamped to the edges
     void SetPixel(int x, int y, Color c);
     void Apply() { ++version; }
+
+private:
+    void Decode() const;
+
+    mutable std::vector<std::uint8_t> _pixels;
+    std::filesystem::path _file; // where the pixels come from until they are decoded
+    mutable std::mutex _decodeMutex;
+    mutable std::atomic<bool> _decoded{true};
 };
 
 struct PixelRect {

@@ -1,11 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/ComponentRegistry.h"
-
 namespace engine {
-
-ENGINE_COMPONENT(Button)
-
 Button::Button() {
     onClick.SetSource(this);
 }

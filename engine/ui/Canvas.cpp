@@ -1,6 +1,5 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -12,9 +11,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(Canvas)
-
 namespace {
 
 Canvas* EnabledCanvasOn(const SceneObject* o) {

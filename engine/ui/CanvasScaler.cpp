@@ -1,15 +1,11 @@
 #include "engine/ui/CanvasScaler.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(CanvasScaler)
-
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
     _matchWidthOrHeight = std::clamp(match, 0.f, 1.f);
 }

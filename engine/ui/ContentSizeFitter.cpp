@@ -1,14 +1,10 @@
 #include "engine/ui/ContentSizeFitter.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(ContentSizeFitter)
-
 void ContentSizeFitter::Fields(FieldTable& t) {
     t.Add("horizontalFit", horizontalFit);
     t.Add("verticalFit", verticalFit);

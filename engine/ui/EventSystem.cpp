@@ -141,10 +141,6 @@ void EventSystem::Reset() {
 
 void EventSystem::Install() {
     Reset();
-    World& world = World::Get();
-    world.AddHook(FramePhase::Input, [] { ProcessFrame(); });
-    // Layout again just before drawing, so the drawer sees this frame's changes in place.
-    world.AddHook(FramePhase::Draw, [] { Canvas::ForceUpdateCanvases(); });
     Physics2D::PointerOverInterface() = [] { return EventSystem::IsPointerOverInterface(); };
 }
 

@@ -8,8 +8,8 @@
 // interactable they still block but get no presses or clicks. While fingers touch the screen the
 // primary pointer is not dispatched again (back-ends may mirror the first finger as the mouse).
 //
-// Install() once per app, before Physics2D::DispatchPointer's hook: it adds the frame hooks and tells
-// Physics2D which presses the interface took.
+// Install() once per app: it tells Physics2D which presses the interface took. The app runs ProcessFrame
+// in the interface-pointer stage, before the world's pointer, and lays out the canvases before drawing.
 #pragma once
 
 #include "engine/core/Math.h"

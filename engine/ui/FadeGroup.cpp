@@ -1,14 +1,10 @@
 #include "engine/ui/FadeGroup.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/FieldTable.h"
 
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(FadeGroup)
-
 namespace {
 
 // Visits the groups that apply to `object`, nearest first, until one ignores its parents.

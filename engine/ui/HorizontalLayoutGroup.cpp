@@ -1,15 +1,11 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
 #include <vector>
 
 namespace engine {
-
-ENGINE_COMPONENT(HorizontalLayoutGroup)
-
 void HorizontalLayoutGroup::Fields(FieldTable& t) {
     t.Add("spacing", spacing);
     t.Add("padding", padding);

@@ -1,6 +1,5 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -10,9 +9,6 @@
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(Image)
-
 Image::Image() = default;
 Image::~Image() = default;
 

@@ -1,14 +1,10 @@
 #include "engine/ui/RawImage.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PlaceholderResource.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(RawImage)
-
 RawImage::RawImage() = default;
 RawImage::~RawImage() = default;
 

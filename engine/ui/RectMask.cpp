@@ -1,15 +1,11 @@
 #include "engine/ui/RectMask.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(RectMask)
-
 namespace {
 
 int& EnabledMasks() {

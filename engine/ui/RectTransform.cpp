@@ -1,6 +1,5 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Camera.h"
@@ -10,9 +9,6 @@
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(RectTransform)
-
 // ---- authored layout ---------------------------------------------------------------------------------
 
 void RectTransform::SetAnchorMin(const Vec2& v) {

@@ -1,14 +1,10 @@
 #include "engine/ui/SafeAreaFitter.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(SafeAreaFitter)
-
 bool SafeAreaFitter::Changed() const {
     Screen::Rect a = Screen::SafeArea();
     return Screen::Width() != _lastWidth || Screen::Height() != _lastHeight || a.x != _lastArea.x ||

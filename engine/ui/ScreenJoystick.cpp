@@ -1,13 +1,9 @@
 #include "engine/ui/ScreenJoystick.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/FieldTable.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(ScreenJoystick)
-
 void ScreenJoystick::Fields(FieldTable& t) {
     t.Add("background", _background);
     t.Add("handle", _handle);

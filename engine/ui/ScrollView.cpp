@@ -1,6 +1,5 @@
 #include "engine/ui/ScrollView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -13,9 +12,6 @@
 #include <limits>
 
 namespace engine {
-
-ENGINE_COMPONENT(ScrollView)
-
 namespace {
 
 // Below this speed (units per second) a glide or a spring-back has ended.

@@ -1,15 +1,11 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
-
-ENGINE_COMPONENT(Slider)
-
 namespace {
 constexpr int NoPointer = -2;
 }

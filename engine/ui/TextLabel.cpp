@@ -1,6 +1,5 @@
 #include "engine/ui/TextLabel.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/ui/FontMetrics.h"
@@ -10,9 +9,6 @@
 #include <limits>
 
 namespace engine {
-
-ENGINE_COMPONENT(TextLabel)
-
 TextLabel::TextLabel() = default;
 TextLabel::~TextLabel() = default;
 

@@ -1,13 +1,9 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
 
 namespace engine {
-
-ENGINE_COMPONENT(Toggle)
-
 Toggle::Toggle() {
     onValueChanged.SetSource(this);
 }

@@ -1,15 +1,11 @@
 #include "engine/ui/ToggleGroup.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/FieldTable.h"
 #include "engine/ui/Toggle.h"
 
 #include <algorithm>
 
 namespace engine {
-
-ENGINE_COMPONENT(ToggleGroup)
-
 void ToggleGroup::Fields(FieldTable& t) {
     t.Add("allowSwitchOff", _allowSwitchOff);
 }

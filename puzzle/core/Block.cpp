@@ -1,6 +1,5 @@
 #include "puzzle/core/Block.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/ParticleEffect.h"
@@ -203,7 +202,4 @@ void Block::SetIconCollapsedVisible(bool visible) {
 void Block::SetCollapseEffectVisible(bool visible) {
     SetObjectVisible(collapseEffect.Get(), visible);
 }
-
-ENGINE_COMPONENT(Block)
-
 } // namespace Tessary

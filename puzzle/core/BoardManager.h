@@ -9,6 +9,10 @@
 //
 // Grids are updated at the start of a move, before any motion, so every later decision (group search,
 // hit tests, the win test) sees the destination state while blocks are still flying.
+//
+// Sources by concern: BoardManager.cpp (creation, queries, building and fitting the board),
+// BoardManagerInput.cpp (taps and searches), BoardManagerMoves.cpp (flights onto tiles),
+// BoardManagerBoosters.cpp (wand, brush, magnet).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -157,6 +161,13 @@ private:
     void HandleTileTap(Tile* tile, bool tutorialActive);
     bool IsPausedOrComplete() const;
     void Select(Block* block);
+
+    // ---- flights (moves and boosters) -----------------------------------------------------------------
+    // A block about to fly to the board: under the block root without a jump, drawn above the others.
+    static void LiftOff(Block* block, engine::Transform* root);
+    // The end of a flight onto a board tile: full size, back in the board's drawing order, collapsed
+    // when the tile is the block's colour (the stop sound otherwise). False when the block is gone.
+    static bool Land(const engine::Ref<Block>& flying, const engine::Ref<Tile>& landing);
 
     // ---- boosters ------------------------------------------------------------------------------------
     void CleanTray();

@@ -1,6 +1,5 @@
 #include "puzzle/core/BoardZoomController.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -261,7 +260,4 @@ bool BoardZoomController::IsAnyWandActive() {
             return true;
     return false;
 }
-
-ENGINE_COMPONENT(BoardZoomController)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/core/CoinView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -496,7 +495,4 @@ Vec3 CoinView::EvaluateCatmullRom(const std::vector<Vec3>& points, float t, int 
     return 0.5f * (2.f * p1 + (p2 - p0) * s + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * s2 +
                    (-p0 + 3.f * p1 - 3.f * p2 + p3) * s3);
 }
-
-ENGINE_COMPONENT(CoinView)
-
 } // namespace Tessary

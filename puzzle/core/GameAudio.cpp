@@ -1,8 +1,9 @@
 #include "puzzle/core/GameAudio.h"
 
+#include "engine/core/Singleton.h"
 #include "puzzle/core/GameConfig.h"
 #include "puzzle/core/GameManager.h"
-#include "puzzle/ui/AudioManager.h"
+#include "puzzle/core/SoundEffects.h"
 
 namespace Tessary {
 
@@ -15,7 +16,7 @@ void GameAudio::Play(ClipField clip) {
     GameConfig* config = Config();
     if (!config || !(config->*clip))
         return;
-    if (AudioManager* audio = AudioManager::Instance())
+    if (SoundEffects* audio = engine::Provided<SoundEffects>::Get())
         audio->PlaySfx(config->*clip, 1.0f);
 }
 

@@ -1,13 +1,12 @@
 #include "puzzle/core/GameManager.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 #include "puzzle/core/BoardManager.h"
 #include "puzzle/core/GameConfig.h"
-#include "puzzle/core/SingletonSlot.h"
 #include "puzzle/core/TrayManager.h"
 #include "puzzle/ui/UIManager.h"
 
@@ -27,11 +26,11 @@ int SaturatingAdd(int a, int b) {
 } // namespace
 
 GameManager* GameManager::Instance() {
-    return SingletonSlot<GameManager>::Get();
+    return engine::Singleton<GameManager>::Get();
 }
 
 void GameManager::SetInstance(GameManager* manager) {
-    SingletonSlot<GameManager>::Set(manager);
+    engine::Singleton<GameManager>::Set(manager);
 }
 
 void GameManager::Fields(engine::FieldTable& t) {
@@ -64,7 +63,7 @@ BasePanel* GameManager::GetGameView() const {
 }
 
 void GameManager::OnCreate() {
-    if (!SingletonSlot<GameManager>::Claim(this)) {
+    if (!engine::Singleton<GameManager>::ClaimForApp(this)) {
         _inert = true;
         return;
     }
@@ -98,7 +97,7 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnDestroy() {
-    SingletonSlot<GameManager>::Release(this);
+    engine::Singleton<GameManager>::Release(this);
 }
 
 void GameManager::SetLevelComplete() {
@@ -201,7 +200,4 @@ bool GameManager::TrySpendCoin(int amount) {
 void GameManager::NotifyCoinChanged() {
     OnCoinChanged.Raise(_currentCoin);
 }
-
-ENGINE_COMPONENT(GameManager)
-
 } // namespace Tessary

@@ -1,9 +1,9 @@
 #include "puzzle/core/LoadingScreen.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/Image.h"
 
 #include <algorithm>
@@ -34,13 +34,10 @@ engine::Task LoadingScreen::Fill() {
         SetFill(loadingDuration > 0.f ? std::clamp(elapsed / loadingDuration, 0.f, 1.f) : 1.f);
         if (elapsed >= loadingDuration) {
             if (!sceneToLoad.empty())
-                engine::World::Get().RequestSceneLoad(sceneToLoad);
+                engine::SceneManager::RequestSceneLoad(sceneToLoad);
             co_return;
         }
         co_await engine::NextFrame();
     }
 }
-
-ENGINE_COMPONENT(LoadingScreen)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/core/Tile.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/SpriteView.h"
@@ -35,7 +34,4 @@ void Tile::Setup(const BlockConfig* config) {
     if (config && v && config->tileSprite)
         v->sprite = config->tileSprite;
 }
-
-ENGINE_COMPONENT(Tile)
-
 } // namespace Tessary

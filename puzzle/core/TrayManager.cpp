@@ -1,8 +1,9 @@
 #include "puzzle/core/TrayManager.h"
+#include "puzzle/core/TutorialGate.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Resources.h"
@@ -16,7 +17,6 @@
 #include "puzzle/core/SimpleAnimation.h"
 #include "puzzle/core/TraySlot.h"
 #include "puzzle/ui/BasePanel.h"
-#include "puzzle/ui/TutorialView.h"
 #include "puzzle/ui/UIManager.h"
 
 #include <algorithm>
@@ -196,7 +196,7 @@ void TrayManager::UpdateMoreSlotPositionAndVisibility() {
     engine::SpriteView* bg = trayBG.Get();
     if (!button || !bg)
         return;
-    TutorialView* tutorial = TutorialView::Instance();
+    TutorialGate* tutorial = engine::Provided<TutorialGate>::Get();
     bool show = rows < MaxRows && !(tutorial && tutorial->IsTutorialHidingMoreSlots());
     button->Owner()->SetActive(show);
     if (!show)
@@ -419,7 +419,4 @@ void TrayManager::SortTrayBlocksByColor() {
                                                     moveEase, 0.f, [] { GameAudio::PlayGemStop(); });
     }
 }
-
-ENGINE_COMPONENT(TrayManager)
-
 } // namespace Tessary

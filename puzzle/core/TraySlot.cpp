@@ -1,6 +1,5 @@
 #include "puzzle/core/TraySlot.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/SpriteView.h"
@@ -29,7 +28,4 @@ void TraySlot::Setup(const BlockConfig* config) {
     if (config && v && config->tileSprite)
         v->sprite = config->tileSprite;
 }
-
-ENGINE_COMPONENT(TraySlot)
-
 } // namespace Tessary

@@ -1,6 +1,7 @@
 #include "puzzle/core/WandTool.h"
+#include "engine/core/Singleton.h"
+#include "puzzle/core/TutorialGate.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -8,7 +9,6 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "puzzle/core/BoardManager.h"
-#include "puzzle/ui/TutorialView.h"
 
 namespace Tessary {
 
@@ -66,7 +66,8 @@ void WandTool::OnPointerDown(const engine::PointerEvent& e) {
     if (_isDragging)
         return;
     // The board refuses wand drags during the tutorial; a press straight on the wand must too.
-    if (TutorialView* tutorial = TutorialView::Instance(); tutorial && tutorial->IsTutorialActive())
+    if (TutorialGate* tutorial = engine::Provided<TutorialGate>::Get();
+        tutorial && tutorial->IsTutorialActive())
         return;
     BeginDrag(e.worldPosition);
 }
@@ -90,7 +91,4 @@ void WandTool::EndDrag() {
         board->MakeCollapseInArea(collider);
     Owner()->SetActive(false);
 }
-
-ENGINE_COMPONENT(WandTool)
-
 } // namespace Tessary

@@ -1,22 +1,21 @@
 #include "puzzle/ui/AdsControl.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 #include "engine/data/Prefs.h"
 #include "engine/platform/Platform.h"
-#include "puzzle/core/SingletonSlot.h"
 #include "shell/Constant.h"
 
 namespace Tessary {
 
 AdsControl* AdsControl::Instance() {
-    return SingletonSlot<AdsControl>::Get();
+    return engine::Singleton<AdsControl>::Get();
 }
 
 void AdsControl::OnCreate() {
     // The first one wins. Counting every AdsControl instead would let two that load together (the
     // survivor and a scene's fresh copy) both destroy themselves.
-    if (!SingletonSlot<AdsControl>::Claim(this))
+    if (!engine::Singleton<AdsControl>::ClaimForApp(this))
         _inert = true;
 }
 
@@ -27,7 +26,7 @@ void AdsControl::OnStart() {
 }
 
 void AdsControl::OnDestroy() {
-    SingletonSlot<AdsControl>::Release(this);
+    engine::Singleton<AdsControl>::Release(this);
 }
 
 bool AdsControl::IsRemoveAds() const {
@@ -83,7 +82,4 @@ void AdsControl::ShowInterstital() {
     if (shell::Constant* bridge = shell::Constant::instance.Get())
         bridge->openVideo({});
 }
-
-ENGINE_COMPONENT(AdsControl)
-
 } // namespace Tessary

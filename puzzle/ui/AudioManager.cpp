@@ -3,21 +3,21 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
-#include "puzzle/core/SingletonSlot.h"
 
 #include <algorithm>
 
 namespace Tessary {
 
 AudioManager* AudioManager::Instance() {
-    return SingletonSlot<AudioManager>::Get();
+    return engine::Singleton<AudioManager>::Get();
 }
 
 void AudioManager::SetInstance(AudioManager* manager) {
-    SingletonSlot<AudioManager>::Set(manager);
+    engine::Singleton<AudioManager>::Set(manager);
+    engine::Provided<SoundEffects>::Set(manager, manager);
 }
 
 void AudioManager::Fields(engine::FieldTable& t) {
@@ -38,10 +38,11 @@ engine::AudioPlayer* AudioManager::MakePlayer(const char* name, bool loop) {
 }
 
 void AudioManager::OnCreate() {
-    if (!SingletonSlot<AudioManager>::Claim(this)) {
+    if (!engine::Singleton<AudioManager>::ClaimForApp(this)) {
         _inert = true;
         return;
     }
+    engine::Provided<SoundEffects>::Set(this, this);
     if (!musicSource)
         musicSource = MakePlayer("MusicSource", true);
     if (!sfxSource)
@@ -58,7 +59,8 @@ void AudioManager::OnStart() {
 }
 
 void AudioManager::OnDestroy() {
-    SingletonSlot<AudioManager>::Release(this);
+    engine::Singleton<AudioManager>::Release(this);
+    engine::Provided<SoundEffects>::Release(this);
 }
 
 void AudioManager::SetMusicVolume(float volume) {
@@ -119,7 +121,4 @@ void AudioManager::PlaySfxAt(const std::shared_ptr<engine::AudioClip>& clip, con
         return;
     engine::Audio::PlayClipAtPoint(clip, position, EffectVolume(volumeScale));
 }
-
-ENGINE_COMPONENT(AudioManager)
-
 } // namespace Tessary

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "puzzle/core/SoundEffects.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class AudioPlayer;
 
 namespace Tessary {
 
-class AudioManager : public engine::Component {
+class AudioManager : public engine::Component, public SoundEffects {
 public:
     static AudioManager* Instance();
     static void SetInstance(AudioManager* manager);
@@ -44,7 +45,7 @@ public:
     void ResumeMusic();
 
     // ---- effects (overlapping, at sfxVolume x volumeScale, clamped to 0..1) -----------------------------
-    void PlaySfx(const std::shared_ptr<engine::AudioClip>& clip, float volumeScale = 1.f);
+    void PlaySfx(const std::shared_ptr<engine::AudioClip>& clip, float volumeScale = 1.f) override;
     void PlaySfxAt(const std::shared_ptr<engine::AudioClip>& clip, const engine::Vec3& position,
                    float volumeScale = 1.f);
 

@@ -1,6 +1,5 @@
 #include "puzzle/ui/BasePanel.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/FieldTable.h"
@@ -107,7 +106,4 @@ engine::Task BasePanel::FadeOutTask() {
     co_await FadeOutSteps();
     OnHidden();
 }
-
-ENGINE_COMPONENT(BasePanel)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/BasePopup.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/FieldTable.h"
@@ -94,7 +93,4 @@ engine::Task BasePopup::HideTask() {
     SetContentScale(0.f);
     OnHidden();
 }
-
-ENGINE_COMPONENT(BasePopup)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/BoosterButton.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -235,7 +234,4 @@ void BoosterButton::BuyOneUseOrOpenShop() {
     RefreshVisual();
     SaveUses();
 }
-
-ENGINE_COMPONENT(BoosterButton)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/GameView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -262,7 +261,4 @@ void GameView::SetGuide(engine::FadeGroup* guide, bool& flag, bool visible) {
     guide->SetBlocksRaycasts(visible);
     flag = visible;
 }
-
-ENGINE_COMPONENT(GameView)
-
 } // namespace Tessary

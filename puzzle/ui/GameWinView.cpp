@@ -1,6 +1,5 @@
 #include "puzzle/ui/GameWinView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldTable.h"
@@ -247,7 +246,4 @@ void GameWinView::ProceedToNextLevel() {
     Hide();
     _isProcessingNext = false;
 }
-
-ENGINE_COMPONENT(GameWinView)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/HandClickAnimation.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -96,7 +95,4 @@ engine::Task HandClickAnimation::LoopTask() {
         PlayClick();
     }
 }
-
-ENGINE_COMPONENT(HandClickAnimation)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/LanguageButton.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -54,7 +53,4 @@ void LanguageButton::Refresh() {
     if (sprite)
         image->SetSprite(sprite);
 }
-
-ENGINE_COMPONENT(LanguageButton)
-
 } // namespace Tessary

@@ -1,12 +1,11 @@
 #include "puzzle/ui/LanguageManager.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
-#include "puzzle/core/SingletonSlot.h"
 #include "puzzle/ui/LocalizedText.h"
 
 #include <string>
@@ -15,7 +14,7 @@ namespace Tessary {
 
 namespace {
 
-using Slot = SingletonSlot<LanguageManager>;
+using Slot = engine::Singleton<LanguageManager>;
 
 // Active by its own flags and its parents', whether or not the scene has woken it yet: a scene that is
 // still being created counts its later objects as active.
@@ -66,7 +65,7 @@ void LanguageManager::Fields(engine::FieldTable& t) {
 bool LanguageManager::Claim() {
     if (_claimed)
         return true;
-    if (!Slot::Claim(this))
+    if (!Slot::ClaimForApp(this))
         return false;
     _claimed = true;
     LoadLanguage();
@@ -107,7 +106,4 @@ void LanguageManager::RefreshAllLocalizedTexts() {
         text->ApplyLanguage();
     engine::Log::Info(engine::Format("[LanguageManager] 已刷新 {0} 个本地化文本组件", texts.size()));
 }
-
-ENGINE_COMPONENT(LanguageManager)
-
 } // namespace Tessary

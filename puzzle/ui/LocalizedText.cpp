@@ -1,6 +1,5 @@
 #include "puzzle/ui/LocalizedText.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -75,7 +74,4 @@ void LocalizedText::ApplyLanguage() {
     else if (!englishText.empty())
         label->SetText(englishText);
 }
-
-ENGINE_COMPONENT(LocalizedText)
-
 } // namespace Tessary

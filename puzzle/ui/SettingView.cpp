@@ -1,7 +1,6 @@
 #include "puzzle/ui/SettingView.h"
 
 #include "engine/audio/Device.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldTable.h"
@@ -218,7 +217,4 @@ void SettingView::OnReplayClicked() {
     if (UIManager* ui = gm->GetUIManager())
         ui->Show(ViewId::Game);
 }
-
-ENGINE_COMPONENT(SettingView)
-
 } // namespace Tessary

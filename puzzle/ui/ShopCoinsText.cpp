@@ -1,6 +1,5 @@
 #include "puzzle/ui/ShopCoinsText.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "puzzle/ui/ShopView.h"
@@ -22,7 +21,4 @@ std::optional<int> ShopCoinsText::Amount() const {
         return view->freeCoins;
     return std::nullopt;
 }
-
-ENGINE_COMPONENT(ShopCoinsText)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/ShopView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -164,7 +163,4 @@ void ShopView::OnFreeClicked() {
     }
     gm->AddCoin(freeCoins);
 }
-
-ENGINE_COMPONENT(ShopView)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/TrayPriceText.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "puzzle/core/TrayManager.h"
@@ -22,7 +21,4 @@ std::optional<int> TrayPriceText::Amount() const {
         return tray->moreSlotsBuyPrice;
     return std::nullopt;
 }
-
-ENGINE_COMPONENT(TrayPriceText)
-
 } // namespace Tessary

@@ -1,7 +1,7 @@
 #include "puzzle/ui/TutorialView.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Format.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Resources.h"
@@ -20,11 +20,6 @@
 namespace Tessary {
 
 namespace {
-
-engine::Ref<TutorialView>& InstanceSlot() {
-    static engine::Ref<TutorialView> instance;
-    return instance;
-}
 
 // The coin and game views are found by their registered type names when the game manager does not
 // know them, so the tutorial does not depend on their code.
@@ -58,7 +53,7 @@ engine::SceneObject* MoreSlotsObjectOf(GameManager* gm) {
 } // namespace
 
 TutorialView* TutorialView::Instance() {
-    return InstanceSlot().Get();
+    return engine::Singleton<TutorialView>::Get();
 }
 
 void TutorialView::Fields(engine::FieldTable& t) {
@@ -77,13 +72,12 @@ void TutorialView::Fields(engine::FieldTable& t) {
 // ---- life-cycle ------------------------------------------------------------------------------------------
 
 void TutorialView::OnCreate() {
-    TutorialView* existing = Instance();
-    if (existing && existing != this) {
+    if (!engine::Singleton<TutorialView>::Claim(this)) {
         _inert = true;
         engine::Destroy(Owner());
         return;
     }
-    InstanceSlot() = this;
+    engine::Provided<TutorialGate>::Set(this, this);
     CacheReferences();
     if (hideOnAwake)
         HideImmediate();
@@ -108,8 +102,8 @@ void TutorialView::OnUpdate() {
 
 void TutorialView::OnDestroy() {
     UnbindLevelEvent();
-    if (Instance() == this)
-        InstanceSlot() = nullptr;
+    engine::Singleton<TutorialView>::Release(this);
+    engine::Provided<TutorialGate>::Release(this);
 }
 
 // ---- references ------------------------------------------------------------------------------------------
@@ -331,7 +325,4 @@ bool TutorialView::TryHandleTileClick(const Tile* tile) {
     Advance();
     return true;
 }
-
-ENGINE_COMPONENT(TutorialView)
-
 } // namespace Tessary

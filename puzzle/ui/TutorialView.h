@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "puzzle/core/TutorialGate.h"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ class GameManager;
 class Tile;
 class TraySlot;
 
-class TutorialView : public engine::Component {
+class TutorialView : public engine::Component, public TutorialGate {
 public:
     static constexpr int StepCount = 6;
     static constexpr const char* BlockConfigResourcesPath = "Configs/Blocks";
@@ -58,9 +59,9 @@ public:
     int CurrentStepIndex() const { return _currentStepIndex; } // 0..5 while showing, -1 when hidden
     void SetCurrentStepIndex(int index) { _currentStepIndex = index; }
     int CurrentStepNumber() const { return _currentStepIndex + 1; }
-    bool IsTutorialHidingMoreSlots() const { return _isTutorialHidingMoreSlots; } // read by the tray
-    bool IsAvailableForCurrentLevel() const;                                      // needs a game manager
-    bool IsTutorialActive() const; // showing a step on a level it is available for
+    bool IsTutorialHidingMoreSlots() const override { return _isTutorialHidingMoreSlots; } // read by the tray
+    bool IsAvailableForCurrentLevel() const; // needs a game manager
+    bool IsTutorialActive() const override;  // showing a step on a level it is available for
 
     // ---- steps ---------------------------------------------------------------------------------------
     void Show(int stepIndex);     // starts (again): not finished, outside interface hidden
@@ -75,9 +76,9 @@ public:
     void ResolveColorIndicesFromConfigs(); // the first Green and the first Pink config, by cell value
 
     // ---- the board's gates: true lets the tap proceed -------------------------------------------------
-    bool TryHandleBlockClick(const Block* block);
-    bool TryHandleTraySlotClick(const TraySlot* slot);
-    bool TryHandleTileClick(const Tile* tile);
+    bool TryHandleBlockClick(const Block* block) override;
+    bool TryHandleTraySlotClick(const TraySlot* slot) override;
+    bool TryHandleTileClick(const Tile* tile) override;
 
 protected:
     void OnCreate() override;

@@ -1,6 +1,5 @@
 #include "puzzle/ui/UIHoleController.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/FieldTable.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
@@ -81,7 +80,4 @@ void UIHoleController::RefreshHole() {
     _mat->SetFloat("_HoleRadiusPx", radius);
     _mat->SetFloat("_HoleSoftnessPx", holeSoftnessPx);
 }
-
-ENGINE_COMPONENT(UIHoleController)
-
 } // namespace Tessary

@@ -1,6 +1,5 @@
 #include "puzzle/ui/UIManager.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
 #include "puzzle/ui/BasePanel.h"
@@ -90,7 +89,4 @@ void UIManager::Hide(ViewId id) {
     if (BasePanel* fallback = FindSceneView(id, false))
         fallback->Hide();
 }
-
-ENGINE_COMPONENT(UIManager)
-
 } // namespace Tessary

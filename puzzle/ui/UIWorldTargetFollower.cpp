@@ -1,6 +1,5 @@
 #include "puzzle/ui/UIWorldTargetFollower.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -74,7 +73,4 @@ bool UIWorldTargetFollower::Follow() {
     }
     return true;
 }
-
-ENGINE_COMPONENT(UIWorldTargetFollower)
-
 } // namespace Tessary

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
+#include "engine/data/SceneManager.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics3d/Body.h"
@@ -823,7 +824,7 @@ void MonkeyMove::RespawnAtStart() {
     engine::Log::Info("原点复活");
     engine::World& world = engine::World::Get();
     if (engine::Scene* scene = world.ActiveScene())
-        world.RequestSceneLoad(scene->name);
+        engine::SceneManager::RequestSceneLoad(scene->name);
 }
 
 void MonkeyMove::CheckRespawnPoint() {

@@ -4,9 +4,9 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ protected:
             engine::Log::Info("level ready");
     }
 };
-ENGINE_COMPONENT(LogsAtFrameFive)
+TEST_COMPONENT(LogsAtFrameFive)
 } // namespace
 
 TEST(AppRun, UntilStopsAfterTheFrameThatLoggedTheText) {

@@ -235,50 +235,93 @@ std::vector<APIProvider> Providers(std::initializer_list<std::pair<const char*, 
     return providers;
 }
 
-TEST(GeoConsensusTest, WeightedScoreAndConsensusBoost) {
-    const auto providers = Providers({{"A", 0.9f}, {"B", 0.8f}, {"F", 0.7f}});
-    const auto result = GeoConsensus::AnalyzeAndReachConsensus(
-        {Answer("A", "北京", 0.85f), Answer("B", "北京", 0.8f), Answer("F", "北京", 0.75f)}, "8.8.8.8",
-        providers, DefaultCityMappings(), {});
+struct ConsensusCase {
+    const char* name;
+    std::vector<APIProvider> providers;
+    std::vector<APIDetail> answers;
+    GeoConsensus::Options options;
+    const char* city;
+    bool consensus;
+    int count;
+    float confidence;
+    const char* originalCity; // of the winning group, not the first answer overall
+    const char* province;
+    std::vector<std::string> details; // the winning group's answers, by service
+};
+
+class GeoConsensusVoteTest : public ::testing::TestWithParam<ConsensusCase> {};
+
+TEST_P(GeoConsensusVoteTest, WeightedGroupsWinAndConsensusBoosts) {
+    const ConsensusCase& c = GetParam();
+    const auto result = GeoConsensus::AnalyzeAndReachConsensus(c.answers, "8.8.8.8", c.providers,
+                                                               DefaultCityMappings(), c.options);
     ASSERT_TRUE(result.success);
-    EXPECT_EQ(result.normalizedCity, "北京");
-    EXPECT_TRUE(result.isConsensusReached);
-    EXPECT_EQ(result.consensusCount, 3);
-    EXPECT_NEAR(result.confidence, 0.92f, 1e-5); // mean 0.8 × 1.15
+    EXPECT_EQ(result.normalizedCity, c.city);
+    EXPECT_EQ(result.isConsensusReached, c.consensus);
+    EXPECT_EQ(result.consensusCount, c.count);
+    EXPECT_NEAR(result.confidence, c.confidence, 1e-5);
+    EXPECT_EQ(result.originalCity, c.originalCity);
+    EXPECT_EQ(result.province, c.province);
+    std::vector<std::string> details;
+    for (auto& d : result.apiDetails)
+        details.push_back(d.apiName);
+    EXPECT_EQ(details, c.details);
     EXPECT_EQ(result.dataSource, "MultiAPI");
     EXPECT_EQ(result.rawDataHash.size(), 8u);
     EXPECT_EQ(result.rawDataHash.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
 
-TEST(GeoConsensusTest, HigherScoreWinsWithoutConsensus) {
-    const auto providers = Providers({{"A", 0.9f}, {"B", 0.8f}, {"F", 0.7f}});
-    const auto result = GeoConsensus::AnalyzeAndReachConsensus(
-        {Answer("B", "杭州", 0.8f), Answer("A", "上海", 0.85f), Answer("F", "上海", 0.75f)}, "1.2.3.4",
-        providers, DefaultCityMappings(), {});
-    ASSERT_TRUE(result.success);
-    EXPECT_EQ(result.normalizedCity, "上海"); // (0.9 + 0.7) × 0.8 = 1.28 beats 0.8 × 0.8
-    EXPECT_FALSE(result.isConsensusReached);
-    EXPECT_EQ(result.consensusCount, 2);
-    EXPECT_NEAR(result.confidence, 0.8f, 1e-6); // the plain mean
-    EXPECT_EQ(result.originalCity, "上海");     // from the winning group, not the first answer overall
-    EXPECT_EQ(result.province, "上海省");
-    ASSERT_EQ(result.apiDetails.size(), 2u);
-    EXPECT_EQ(result.apiDetails[0].apiName, "A");
-}
-
-TEST(GeoConsensusTest, EqualScoresGoToTheMoreConfidentGroup) {
-    // 杭州: 1 × 0.5 = 0.5; 成都: 0.625 × 0.8 = 0.5 — the tie goes to 成都's higher mean.
-    const auto providers = Providers({{"A", 1.f}, {"B", 0.625f}});
-    const auto result =
-        GeoConsensus::AnalyzeAndReachConsensus({Answer("A", "杭州", 0.5f), Answer("B", "成都", 0.8f)},
-                                               "1.2.3.4", providers, DefaultCityMappings(), {});
-    EXPECT_EQ(result.normalizedCity, "成都");
-    // An unknown provider weighs 1; a required consensus of 1 boosts a single answer.
-    const auto single = GeoConsensus::AnalyzeAndReachConsensus({Answer("X", "西安", 0.9f)}, "1.2.3.4", {},
-                                                               DefaultCityMappings(), {1, 0.5f});
-    EXPECT_TRUE(single.isConsensusReached);
-    EXPECT_FLOAT_EQ(single.confidence, 1.f); // 0.9 × 1.5, clamped
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeoConsensusVoteTest,
+    ::testing::Values(
+        ConsensusCase{"AllAgreeingIsAConsensusWithABoost",
+                      Providers({{"A", 0.9f}, {"B", 0.8f}, {"F", 0.7f}}),
+                      {Answer("A", "北京", 0.85f), Answer("B", "北京", 0.8f), Answer("F", "北京", 0.75f)},
+                      {},
+                      "北京",
+                      true,
+                      3,
+                      0.92f,
+                      "北京",
+                      "北京省",
+                      {"A", "B", "F"}}, // mean 0.8 × 1.15
+        // (0.9 + 0.7) × 0.8 = 1.28 beats 0.8 × 0.8; no consensus: the plain mean.
+        ConsensusCase{"HigherScoreWinsWithoutConsensus",
+                      Providers({{"A", 0.9f}, {"B", 0.8f}, {"F", 0.7f}}),
+                      {Answer("B", "杭州", 0.8f), Answer("A", "上海", 0.85f), Answer("F", "上海", 0.75f)},
+                      {},
+                      "上海",
+                      false,
+                      2,
+                      0.8f,
+                      "上海",
+                      "上海省",
+                      {"A", "F"}},
+        // 杭州: 1 × 0.5 = 0.5; 成都: 0.625 × 0.8 = 0.5 — the tie goes to 成都's higher mean.
+        ConsensusCase{"EqualScoresGoToTheMoreConfidentGroup",
+                      Providers({{"A", 1.f}, {"B", 0.625f}}),
+                      {Answer("A", "杭州", 0.5f), Answer("B", "成都", 0.8f)},
+                      {},
+                      "成都",
+                      false,
+                      1,
+                      0.8f,
+                      "成都",
+                      "成都省",
+                      {"B"}},
+        // An unknown provider weighs 1; a required consensus of 1 boosts a single answer, clamped at 1.
+        ConsensusCase{"SingleAnswerWithARequiredConsensusOfOne",
+                      {},
+                      {Answer("X", "西安", 0.9f)},
+                      {1, 0.5f},
+                      "西安",
+                      true,
+                      1,
+                      1.f,
+                      "西安",
+                      "西安省",
+                      {"X"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GeoConsensusTest, Failures) {
     const auto none = GeoConsensus::AnalyzeAndReachConsensus({}, "1.2.3.4", {}, DefaultCityMappings(), {});

@@ -141,36 +141,51 @@ TEST_F(CityVoteGateTest, MajorityOfCleanedCitiesIsElectedAndBlocked) {
     EXPECT_EQ(gate->ValidCityResults(), (std::vector<std::string>{"北京", "北京", "上海"}));
 }
 
-TEST_F(CityVoteGateTest, TieGoesToTheEarlierEntry) {
-    AnswerCities({{1, "深圳市"}, {3, "广州"}});
+struct VoteCase {
+    const char* name;
+    std::map<int, std::string> cities; // by entry; the others answer 404
+    std::vector<std::string> lines;    // logged, exactly
+    std::vector<std::string> absent;   // in no line
+    std::string outcome;
+};
+
+class CityVoteTest : public CityVoteGateTest, public ::testing::WithParamInterface<VoteCase> {};
+
+TEST_P(CityVoteTest, ElectsByTheVoteRules) {
+    const VoteCase& c = GetParam();
+    AnswerCities(c.cities);
     auto* gate = AddGate();
     RunCheck(gate);
 
-    EXPECT_TRUE(app.Log().Contains("-----【投票并列】深圳，广州均为1票，按接口优先级兜底-----"));
-    EXPECT_TRUE(app.Log().Contains("=====【WebGL多重IP定位验证】完成：最终投票城市→深圳====="));
-    EXPECT_EQ(gate->outcomes, std::vector<std::string>{"blocked:深圳"});
+    for (const auto& line : c.lines)
+        EXPECT_TRUE(app.Log().Contains(line)) << line;
+    for (const auto& fragment : c.absent)
+        EXPECT_FALSE(app.Log().ContainsSubstring(fragment)) << fragment;
+    EXPECT_EQ(gate->outcomes, std::vector<std::string>{c.outcome});
 }
 
-TEST_F(CityVoteGateTest, TieOfRegionNamesElectsNobody) {
-    // The fallback strips only "市" and "省", so "…自治区" and "…特别行政区" answers never match a tied name.
-    AnswerCities({{0, "广西壮族自治区"}, {4, "香港特别行政区"}});
-    auto* gate = AddGate();
-    RunCheck(gate);
-
-    EXPECT_TRUE(app.Log().Contains("-----【投票并列】广西壮族，香港均为1票，按接口优先级兜底-----"));
-    EXPECT_TRUE(app.Log().Contains("=====【WebGL多重IP定位验证】失败：投票无有效结果====="));
-    EXPECT_EQ(gate->outcomes, std::vector<std::string>{"failed"});
-}
-
-TEST_F(CityVoteGateTest, OneCityIsTooFewToVote) {
-    AnswerCities({{5, "北京"}});
-    auto* gate = AddGate();
-    RunCheck(gate);
-
-    EXPECT_TRUE(app.Log().Contains("=====【WebGL多重IP定位验证】失败：有效结果仅1个，低于最小要求2个====="));
-    EXPECT_FALSE(app.Log().ContainsSubstring("投票统计结果"));
-    EXPECT_EQ(gate->outcomes, std::vector<std::string>{"failed"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Votes, CityVoteTest,
+    ::testing::Values(VoteCase{"TieGoesToTheEarlierEntry",
+                               {{1, "深圳市"}, {3, "广州"}},
+                               {"-----【投票并列】深圳，广州均为1票，按接口优先级兜底-----",
+                                "=====【WebGL多重IP定位验证】完成：最终投票城市→深圳====="},
+                               {},
+                               "blocked:深圳"},
+                      // The fallback strips only "市" and "省", so "…自治区" and "…特别行政区" answers never
+                      // match a tied name.
+                      VoteCase{"TieOfRegionNamesElectsNobody",
+                               {{0, "广西壮族自治区"}, {4, "香港特别行政区"}},
+                               {"-----【投票并列】广西壮族，香港均为1票，按接口优先级兜底-----",
+                                "=====【WebGL多重IP定位验证】失败：投票无有效结果====="},
+                               {},
+                               "failed"},
+                      VoteCase{"OneCityIsTooFewToVote",
+                               {{5, "北京"}},
+                               {"=====【WebGL多重IP定位验证】失败：有效结果仅1个，低于最小要求2个====="},
+                               {"投票统计结果"},
+                               "failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CityVoteGateTest, UnreadableAnswersAndRedirectsCostTheirVote) {
     server.Answer(EntryPaths[0], 200, R"({"city":"Shenzhen"})");

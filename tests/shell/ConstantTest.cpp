@@ -6,6 +6,7 @@
 #include "engine/core/Settings.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
+#include "engine/data/SceneManager.h"
 #include "engine/platform/Platform.h"
 #include "shell/Constant.h"
 #include "shell/RewardNode.h"
@@ -362,7 +363,7 @@ TEST_F(BridgeTest, TheFirstBridgeStaysTheInstanceAndSurvivesSceneLoads) {
     Start(false, true);
     app.RegisterScene("Next", SceneOf(R"({"name": "Second", "components": [{"type": "Constant"}]})"));
     app.Step(); // the receiver marks its object to survive loads at its first frame
-    World::Get().RequestSceneLoad("Next");
+    SceneManager::RequestSceneLoad("Next");
     app.Step();
     EXPECT_EQ(World::Get().ActiveScene()->name, "Next");
     ASSERT_TRUE(app.Find("Bridge"));

@@ -1,6 +1,6 @@
 #include "support/Recorder.h"
 
-#include "engine/core/ComponentRegistry.h"
+#include "support/TestTypes.h"
 
 namespace testing_support {
 
@@ -11,4 +11,4 @@ std::vector<std::string>& Journal() {
 
 } // namespace testing_support
 
-ENGINE_COMPONENT_NAMED(testing_support::Recorder, "Recorder")
+TEST_COMPONENT_NAMED(testing_support::Recorder, "Recorder")

@@ -1,7 +1,10 @@
 #include "support/TestApp.h"
+#include "support/TestTypes.h"
 
+#include "app/GameSubsystems.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,8 @@ TestApp::TestApp(engine::AppOptions options) : _dataDir(MakeTempDir()) {
     if (options.dataDir.empty())
         options.dataDir = _dataDir.string();
     _app = std::make_unique<engine::App>(options);
+    AddGameSubsystems(*_app);
+    _app->AddTypes(RegisterTestTypes);
     std::string error;
     if (!_app->Init(error))
         ADD_FAILURE() << "TestApp could not start: " << error;
@@ -46,7 +51,7 @@ void TestApp::RegisterScene(const std::string& name, std::string_view json) {
 
 void TestApp::LoadScene(const std::string& name, std::string_view json) {
     RegisterScene(name, json);
-    engine::World::Get().LoadSceneNow(name);
+    engine::SceneManager::LoadSceneNow(name);
 }
 
 void TestApp::SetSceneList(std::vector<std::string> names) {
@@ -54,7 +59,7 @@ void TestApp::SetSceneList(std::vector<std::string> names) {
 }
 
 bool TestApp::LoadShippedScene(const std::string& name) {
-    return engine::World::Get().LoadSceneNow(name);
+    return engine::SceneManager::LoadSceneNow(name);
 }
 
 void TestApp::Step(int frames) {

@@ -8,6 +8,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -80,140 +82,64 @@ int GlProgram::Uniform(const char* name) const {
     return loc;
 }
 
-// ---- textures ------------------------------------------------------------------------------------------
+// ---- frame digests ----------------------------------------------------------------------------------
 
-TextureCache::~TextureCache() {
-    for (auto& [_, e] : _entries)
-        glDeleteTextures(1, &e.id);
-    if (_white)
-        glDeleteTextures(1, &_white);
-}
-
-unsigned TextureCache::White() {
-    if (!_white) {
-        std::uint8_t px[4] = {255, 255, 255, 255};
-        glGenTextures(1, &_white);
-        glBindTexture(GL_TEXTURE_2D, _white);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+void FrameDigest::Add(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    auto mix = [this](std::uint64_t word) {
+        _h ^= word;
+        _h *= 0xFF51AFD7ED558CCDull;
+        _h ^= _h >> 32;
+    };
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
     }
-    return _white;
-}
-
-unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
-    if (!texture)
-        return White();
-    const Texture& t = *texture;
-    auto it = _entries.find(&t);
-    // A live weak reference at this address can only be this very texture.
-    if (it != _entries.end() && !it->second.texture.expired() && it->second.version == t.version &&
-        it->second.smooth == t.smooth)
-        return it->second.id;
-
-    const std::size_t needed =
-        static_cast<std::size_t>(std::max(t.width, 0)) * static_cast<std::size_t>(std::max(t.height, 0)) * 4;
-    if (t.width <= 0 || t.height <= 0 || t.pixels.size() < needed)
-        return White(); // nothing (or not enough) to upload; never read past the pixels
-    Entry& e = it != _entries.end() ? it->second : _entries[&t];
-    if (e.texture.expired() || !e.id) {
-        if (e.id)
-            glDeleteTextures(1, &e.id); // a texture that died left its GL texture to this address
-        glGenTextures(1, &e.id);
-        e.texture = texture;
-    }
-    // Premultiplied, so filtering at transparent edges blends towards transparent, not black.
-    _scratch.resize(needed);
-    const std::uint8_t* src = t.pixels.data();
-    std::uint8_t* dst = _scratch.data();
-    for (std::size_t i = 0; i < needed; i += 4) {
-        unsigned a = src[i + 3];
-        dst[i] = static_cast<std::uint8_t>((src[i] * a + 127) / 255);
-        dst[i + 1] = static_cast<std::uint8_t>((src[i + 1] * a + 127) / 255);
-        dst[i + 2] = static_cast<std::uint8_t>((src[i + 2] * a + 127) / 255);
-        dst[i + 3] = static_cast<std::uint8_t>(a);
-    }
-    glBindTexture(GL_TEXTURE_2D, e.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 _scratch.data());
-    GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    e.version = t.version;
-    e.smooth = t.smooth;
-    ++_uploads;
-    if (_scratch.capacity() > (8u << 20))
-        std::vector<std::uint8_t>().swap(_scratch); // do not keep a full-screen picture's worth around
-    return e.id;
-}
-
-void TextureCache::Collect() {
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->second.texture.expired()) {
-            glDeleteTextures(1, &it->second.id);
-            it = _entries.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::uint64_t tail = bytes; // the length too, so trailing zero bytes still count
+    std::memcpy(&tail, p, bytes);
+    mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
 }
 
 // ---- quads ---------------------------------------------------------------------------------------------
 
 namespace {
 
+// One texture per call and nothing but a texture read times the colour: the same few instructions for
+// every pixel, which a software rasteriser runs on its fastest path.
 const char* QuadVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aSlot;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColor;
-flat out int vSlot;
 void main() {
     gl_Position = uViewProjection * vec4(aPos, 1.0);
     vUv = aUv;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
-    vSlot = int(aSlot + 0.5);
 })";
 
-// GLSL 3.30 indexes sampler arrays only with constants, so the texture is picked by a switch.
-std::string SamplerFunction(int textures) {
-    std::string f = "uniform sampler2D uTextures[" + std::to_string(textures) +
-                    "];\n"
-                    "vec4 Sample(int slot, vec2 uv) {\n    switch (slot) {\n";
-    for (int i = 1; i < textures; ++i)
-        f +=
-            "    case " + std::to_string(i) + ": return texture(uTextures[" + std::to_string(i) + "], uv);\n";
-    f += "    default: return texture(uTextures[0], uv);\n    }\n}\n";
-    return f;
-}
-
-const char* QuadFragmentBody = R"(
+const char* QuadFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-flat in int vSlot;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    fragColor = Sample(vSlot, vUv) * vColor;
+    fragColor = texture(uTexture, vUv) * vColor;
 })";
 
 // A darkened overlay with a soft circular hole (the tutorial's spotlight).
-const char* HoleFragmentBody = R"(
+const char* HoleFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-flat in int vSlot;
+uniform sampler2D uTexture;
 uniform vec2 uHoleCenterPx;
 uniform float uRadiusPx;
 uniform float uSoftnessPx;
 out vec4 fragColor;
 void main() {
-    vec4 base = Sample(vSlot, vUv) * vColor;
+    vec4 base = texture(uTexture, vUv) * vColor;
     float d = distance(gl_FragCoord.xy, uHoleCenterPx);
     float open = 1.0 - smoothstep(uRadiusPx, uRadiusPx + max(uSoftnessPx, 0.001), d);
     fragColor = base * (1.0 - open);
@@ -231,20 +157,13 @@ QuadBatch::~QuadBatch() {
 }
 
 bool QuadBatch::Init(std::string& error) {
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    _textureLimit = std::clamp(static_cast<int>(units), 1, MaxTextures);
-    const std::string header = "#version 330 core\n" + SamplerFunction(_textureLimit);
-    const std::string normal = header + QuadFragmentBody, hole = header + HoleFragmentBody;
-    if (!_normal.Build(QuadVertexShader, normal.c_str(), error) ||
-        !_hole.Build(QuadVertexShader, hole.c_str(), error))
+    // Both programs are built once, here, and kept for the renderer's life.
+    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
+        !_hole.Build(QuadVertexShader, HoleFragmentShader, error))
         return false;
-    std::vector<GLint> units0(static_cast<std::size_t>(_textureLimit));
-    for (int i = 0; i < _textureLimit; ++i)
-        units0[static_cast<std::size_t>(i)] = i;
     for (const GlProgram* p : {&_normal, &_hole}) {
         p->Use();
-        glUniform1iv(p->Uniform("uTextures"), _textureLimit, units0.data());
+        glUniform1i(p->Uniform("uTexture"), 0);
     }
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
@@ -261,18 +180,13 @@ bool QuadBatch::Init(std::string& error) {
                  indices.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
+                          reinterpret_cast<void*>(offsetof(QuadVertex, u)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          reinterpret_cast<void*>(5 * sizeof(float)));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                          reinterpret_cast<void*>(9 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glEnableVertexAttribArray(3);
+                          reinterpret_cast<void*>(offsetof(QuadVertex, r)));
+    for (GLuint i = 0; i < 3; ++i)
+        glEnableVertexAttribArray(i);
     glBindVertexArray(0);
-    _vertices.resize(MaxQuads * 4);
-    Reset();
+    _vertices.resize(std::max<std::size_t>(_vertices.size(), MaxQuads * 4));
     return true;
 }
 
@@ -281,14 +195,11 @@ void QuadBatch::Reset() {
     _quads = 0;
     _passes.clear();
     _calls.clear();
-    _callSources.clear();
     _uploaded = false;
     _openFirstVertex = 0;
-    for (int i = 0; i < _openCount; ++i)
-        _open[i] = Source();
-    _openCount = 0;
-    _lastKey = nullptr;
-    _lastSlot = -1;
+    _source = Source();
+    _lastPicture.reset();
+    _lastMapped = true;
     _passes.push_back(Pass());
 }
 
@@ -297,95 +208,136 @@ void QuadBatch::Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixel
     _passes.push_back({viewProjection, screenPixels, pixelScale});
 }
 
-int QuadBatch::SlotFor(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas) {
-    if (_lastSlot >= 0 && key == _lastKey)
-        return _lastSlot;
-    int slot = -1;
-    for (int i = 0; i < _openCount; ++i)
-        if (_open[i].key == key) {
-            slot = i;
-            break;
-        }
-    if (slot < 0) {
-        if (_openCount == _textureLimit)
-            Flush();
-        slot = _openCount++;
-        _open[slot].key = key;
-        _open[slot].picture = picture ? *picture : nullptr;
-        _open[slot].atlas = atlas;
-    }
-    _lastKey = key;
-    _lastSlot = slot;
-    return slot;
-}
-
-QuadVertex* QuadBatch::Place(const void* key, const std::shared_ptr<Texture>* picture,
-                             const GlyphAtlas* atlas, Material material, const HoleParams& hole) {
+QuadVertex* QuadBatch::Place(Source source, const Vec4& rect, Material material, const HoleParams& hole,
+                             bool blended) {
     if (_passes.empty())
         Reset();
+    MapLastQuad();
     const std::size_t open = _vertexCount - _openFirstVertex;
-    if (open > 0 && (material != _material || (material == Material::Hole && !(hole == _holeParams)) ||
-                     open + 4 > MaxQuads * 4))
+    if (open > 0 && (!(source == _source) || material != _material || blended != _blended ||
+                     (material == Material::Hole && !(hole == _holeParams)) || open + 4 > MaxQuads * 4))
         Flush();
+    _source = std::move(source);
     _material = material;
+    _blended = blended;
     if (material == Material::Hole)
         _holeParams = hole;
-    const float slot = static_cast<float>(SlotFor(key, picture, atlas));
     const std::size_t at = _vertexCount;
     if (at + 4 > _vertices.size())
         _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, MaxQuads * 4));
     _vertexCount += 4;
-    QuadVertex* corners = &_vertices[at];
-    for (int i = 0; i < 4; ++i)
-        corners[i].slot = slot;
+    _lastRect = rect;
+    _lastMapped = _source.page < 0; // only pages need mapping
     ++_quads;
+    return &_vertices[at];
+}
+
+void QuadBatch::MapLastQuad() {
+    if (_lastMapped)
+        return;
+    _lastMapped = true;
+    QuadVertex* v = &_vertices[_vertexCount - 4];
+    constexpr float Slack = 1e-4f; // rounding in the caller's arithmetic
+    bool inside = true;
+    for (int i = 0; i < 4; ++i)
+        inside = inside && v[i].u >= -Slack && v[i].u <= 1 + Slack && v[i].v >= -Slack && v[i].v <= 1 + Slack;
+    if (inside || !_lastPicture) { // plain white has no extent to leave
+        for (int i = 0; i < 4; ++i) {
+            v[i].u = _lastRect.x + std::clamp(v[i].u, 0.f, 1.f) * _lastRect.z;
+            v[i].v = _lastRect.y + std::clamp(v[i].v, 0.f, 1.f) * _lastRect.w;
+        }
+        _lastPicture.reset();
+        return;
+    }
+    // It reaches past its picture's edge: drawn from the picture's own texture, in a call of its own.
+    Source own;
+    own.picture = std::move(_lastPicture);
+    if (_vertexCount - _openFirstVertex > 4) {
+        _vertexCount -= 4;
+        const Material material = _material;
+        const bool blended = _blended;
+        Flush();
+        _vertexCount += 4;
+        _material = material;
+        _blended = blended;
+    }
+    _source = std::move(own);
+}
+
+QuadVertex* QuadBatch::Add(const std::shared_ptr<Texture>& picture, Material material, const HoleParams& hole,
+                           bool opaqueTint) {
+    const TextureCache::Placement at = _textures.Place(picture);
+    Source source;
+    source.page = at.page;
+    if (at.page < 0)
+        source.picture = picture;
+    const bool blended = !(opaqueTint && at.opaque && material == Material::Normal);
+    QuadVertex* corners = Place(std::move(source), at.rect, material, hole, blended);
+    if (!_lastMapped)
+        _lastPicture = picture;
     return corners;
 }
 
-QuadVertex* QuadBatch::Add(const std::shared_ptr<Texture>& picture, Material material,
-                           const HoleParams& hole) {
-    return Place(picture.get(), &picture, nullptr, material, hole);
-}
-
 QuadVertex* QuadBatch::Add(const GlyphAtlas& atlas) {
-    return Place(&atlas, nullptr, &atlas, Material::Normal, HoleParams());
+    Source source;
+    source.atlas = &atlas;
+    return Place(std::move(source), Vec4(0, 0, 1, 1), Material::Normal, HoleParams(), true);
 }
 
 void QuadBatch::Add(const std::shared_ptr<Texture>& picture, const QuadVertex (&corners)[4],
                     Material material, const HoleParams& hole) {
     QuadVertex* out = Add(picture, material, hole);
-    for (int i = 0; i < 4; ++i) {
-        const float slot = out[i].slot;
-        out[i] = corners[i];
-        out[i].slot = slot;
-    }
+    std::copy(std::begin(corners), std::end(corners), out);
 }
 
 void QuadBatch::Flush() {
     if (_passes.empty())
         Reset();
+    MapLastQuad();
     if (_vertexCount > _openFirstVertex) {
         Call call;
         call.firstVertex = _openFirstVertex;
         call.vertexCount = _vertexCount - _openFirstVertex;
-        call.firstSource = _callSources.size();
-        call.sourceCount = static_cast<std::size_t>(_openCount);
         call.pass = _passes.size() - 1;
+        call.source = std::move(_source);
         call.material = _material;
         call.hole = _holeParams;
-        for (int i = 0; i < _openCount; ++i)
-            _callSources.push_back(std::move(_open[i]));
-        _calls.push_back(call);
+        call.blended = _blended;
+        _calls.push_back(std::move(call));
     }
-    for (int i = 0; i < _openCount; ++i)
-        _open[i] = Source();
-    _openCount = 0;
+    _source = Source();
     _openFirstVertex = _vertexCount;
-    _lastKey = nullptr;
-    _lastSlot = -1;
 }
 
-void QuadBatch::Submit(std::size_t first, std::size_t end, TextureCache& textures) {
+std::size_t QuadBatch::BlendedCalls() const {
+    return static_cast<std::size_t>(
+        std::count_if(_calls.begin(), _calls.end(), [](const Call& c) { return c.blended; }));
+}
+
+void QuadBatch::Digest(FrameDigest& digest) const {
+    digest.Add(_vertices.data(), _vertexCount * sizeof(QuadVertex));
+    for (const Pass& pass : _passes) {
+        digest.Add(pass.viewProjection);
+        digest.Add(pass.framebuffer);
+        digest.Add(pass.pixelScale);
+    }
+    for (const Call& call : _calls) {
+        digest.Add(call.firstVertex);
+        digest.Add(call.vertexCount);
+        digest.Add(call.pass);
+        digest.Add(call.source.page);
+        digest.Add(call.source.picture.get());
+        digest.Add(call.source.picture ? call.source.picture->version : 0);
+        digest.Add(call.source.atlas);
+        digest.Add(call.material);
+        digest.Add(call.hole.centerNorm);
+        digest.Add(call.hole.radiusPx);
+        digest.Add(call.hole.softnessPx);
+        digest.Add(call.blended);
+    }
+}
+
+void QuadBatch::Submit(std::size_t first, std::size_t end) {
     end = std::min(end, _calls.size());
     if (first >= end)
         return;
@@ -398,8 +350,10 @@ void QuadBatch::Submit(std::size_t first, std::size_t end, TextureCache& texture
                      _vertices.data(), GL_STREAM_DRAW);
         _uploaded = true;
     }
+    glActiveTexture(GL_TEXTURE0);
     const GlProgram* current = nullptr;
     std::size_t currentPass = SIZE_MAX;
+    bool blending = true; // as the renderer leaves it
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
@@ -417,17 +371,23 @@ void QuadBatch::Submit(std::size_t first, std::size_t end, TextureCache& texture
             glUniform1f(program.Uniform("uRadiusPx"), call.hole.radiusPx * pass.pixelScale);
             glUniform1f(program.Uniform("uSoftnessPx"), call.hole.softnessPx * pass.pixelScale);
         }
-        for (std::size_t i = 0; i < call.sourceCount; ++i) {
-            const Source& source = _callSources[call.firstSource + i];
-            unsigned id = source.atlas ? source.atlas->TextureId() : textures.Get(source.picture);
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-            glBindTexture(GL_TEXTURE_2D, id);
+        if (call.blended != blending) {
+            blending = call.blended;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
         }
-        glActiveTexture(GL_TEXTURE0);
+        const Source& s = call.source;
+        glBindTexture(GL_TEXTURE_2D, s.atlas       ? s.atlas->TextureId()
+                                     : s.page >= 0 ? _textures.PageTexture(s.page)
+                                                   : _textures.Get(s.picture));
         glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(call.vertexCount / 4 * 6),
                                  GL_UNSIGNED_INT, nullptr, static_cast<GLint>(call.firstVertex));
         ++_drawCalls;
     }
+    if (!blending)
+        glEnable(GL_BLEND);
     glBindVertexArray(0);
 }
 
@@ -475,9 +435,17 @@ bool GlyphAtlas::Upload(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (_clearPending) {
-        std::vector<std::uint8_t> clear(static_cast<std::size_t>(_size) * static_cast<std::size_t>(_size) * 4,
-                                        0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        // Emptied by the GL itself (a clear through a framebuffer), not by sending a whole atlas of
+        // zeros: filtering at a glyph's edge may reach the space next to it, which must be clear.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
         std::uint8_t white[WhiteBlock * WhiteBlock * 4];
         std::fill(std::begin(white), std::end(white), 255);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white);

@@ -1,10 +1,11 @@
-// OpenGL building blocks of the desktop back-end: shader programs, texture uploads, a batched quad
-// drawer and a glyph atlas. Only the SDL back-end includes this header.
+// OpenGL building blocks of the desktop back-end: shader programs, a batched quad drawer and a glyph
+// atlas (the textures of pictures are in GlTextureCache.h). Only the SDL back-end includes this header.
 //
 // Colours travel premultiplied by alpha from upload to blending (pictures are premultiplied when they
 // are uploaded), so linear filtering never darkens the edge of a transparent picture.
 #pragma once
 
+#include "engine/backend/sdl/GlTextureCache.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -36,42 +37,22 @@ private:
     mutable std::unordered_map<std::string, int> _uniforms;
 };
 
-// GL textures for engine textures, uploaded on first use and again when the texture's `version` (or
-// its filtering) changes. Entries follow their texture's life: a texture that is gone frees its GL
-// texture at the next Collect(), and a new texture at a recycled address is never mistaken for it.
-class TextureCache {
+// A 64-bit digest of what a frame draws, so that a frame like the last one need not be drawn again.
+// Values are added by their bytes: add fields one by one, never a struct with padding.
+class FrameDigest {
 public:
-    TextureCache() = default;
-    ~TextureCache();
-    TextureCache(const TextureCache&) = delete;
-    TextureCache& operator=(const TextureCache&) = delete;
-
-    // The GL texture to draw `texture` with: White() for null and for an empty or malformed texture.
-    unsigned Get(const std::shared_ptr<Texture>& texture);
-    unsigned White(); // a 1x1 white texture
-    void Collect();   // frees the GL textures of engine textures that no longer exist
-
-    std::size_t Uploads() const { return _uploads; } // since creation
-    std::size_t Size() const { return _entries.size(); }
+    void Add(const void* data, std::size_t bytes);
+    template <class T> void Add(const T& value) { Add(&value, sizeof value); }
+    std::uint64_t Value() const { return _h; }
 
 private:
-    struct Entry {
-        std::weak_ptr<const Texture> texture;
-        unsigned id = 0;
-        std::uint64_t version = 0;
-        bool smooth = true;
-    };
-    std::unordered_map<const Texture*, Entry> _entries;
-    unsigned _white = 0;
-    std::size_t _uploads = 0;
-    std::vector<std::uint8_t> _scratch;
+    std::uint64_t _h = 0x9E3779B97F4A7C15ull;
 };
 
 struct QuadVertex {
     float x, y, z;
-    float u, v; // (0, 0) is the texture's first (top) row
+    float u, v; // over the picture: (0, 0) is its first (top) row
     float r, g, b, a;
-    float slot = 0; // set by QuadBatch: which of the draw call's textures to sample
 };
 
 // The tutorial's spotlight: a darkened quad with a soft circular hole.
@@ -84,26 +65,32 @@ struct HoleParams {
 
 class GlyphAtlas;
 
-// Collects textured, tinted quads for a frame and draws them in as few calls as it can: one call takes
-// quads of up to MaxTextures different textures (each vertex names its texture unit), so sprites of many
-// pictures in an interleaved drawing order still go out together. A new material, or a texture past the
-// limit, starts the next call; the order of the quads is always kept.
+// Collects textured, tinted quads for a frame and draws them in as few calls as it can. Every call
+// samples one texture with the plainest shader there is (a texture read times the colour): pictures that
+// share an atlas page (see TextureCache) go out together however their drawing order interleaves them,
+// and a call ends where the texture, the material or the blending changes. The order of the quads is
+// always kept. Quads of opaque pictures at full alpha are drawn without blending (no framebuffer read; a
+// software rasteriser also drops what such a quad covers).
 //
-// Building the frame never touches GL: quads name their texture (a picture, a glyph atlas or plain
-// white), which becomes a GL texture only when the calls are submitted. So the engine's own work of a
-// frame can be told apart from the time the GL takes to draw it.
+// Callers give coordinates over the picture (0..1); the batch maps them into the atlas page when the quad
+// is done (at the next Add or Flush). A quad that reaches outside its picture (coordinates beyond 0..1,
+// which clamp at the edge) would sample the page's neighbours, so it is drawn from the picture's own
+// texture instead.
+//
+// Building the frame never touches GL: quads name the page, picture or glyph atlas they sample, which
+// becomes a GL texture only when the calls are submitted. So the engine's own work of a frame can be told
+// apart from the time the GL takes to draw it, and that part works (and is tested) without a context.
 class QuadBatch {
 public:
     enum class Material { Normal, Hole };
     static constexpr std::size_t MaxQuads = 8192; // per draw call
-    static constexpr int MaxTextures = 32;        // per draw call, fewer when the GL has fewer units
 
-    QuadBatch() = default;
+    explicit QuadBatch(TextureCache& textures) : _textures(textures) {}
     ~QuadBatch();
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
-    bool Init(std::string& error); // needs the GL context
+    bool Init(std::string& error); // the GL half (programs and buffers); needs the GL context
 
     // ---- building a frame (no GL) --------------------------------------------------------------------
     void Reset(); // forgets the last frame's quads and calls, keeping the storage
@@ -111,10 +98,11 @@ public:
     // framebuffer's size in pixels and `pixelScale` framebuffer pixels per logical screen pixel, so the
     // hole keeps its place and size when the window is scaled.
     void Begin(const Mat4& viewProjection, Vec2 screenPixels, float pixelScale = 1);
-    // Room for one quad's four corners, in order around it (either winding), their `slot` already set:
-    // the caller fills in the rest. Valid until the next Add. A null picture draws plain white.
+    // Room for one quad's four corners, in order around it (either winding), for the caller to fill in.
+    // Valid until the next Add. A null picture draws plain white.
+    // `opaqueTint`: every corner's colour will have alpha 1, so an opaque picture needs no blending.
     QuadVertex* Add(const std::shared_ptr<Texture>& picture, Material material = Material::Normal,
-                    const HoleParams& hole = HoleParams());
+                    const HoleParams& hole = HoleParams(), bool opaqueTint = false);
     QuadVertex* Add(const GlyphAtlas& atlas);
     void Add(const std::shared_ptr<Texture>& picture, const QuadVertex (&corners)[4],
              Material material = Material::Normal, const HoleParams& hole = HoleParams());
@@ -123,19 +111,25 @@ public:
 
     // ---- drawing (GL) --------------------------------------------------------------------------------
     // Draws calls [first, end) of what was built (after Flush). Uploads the frame's vertices first if
-    // they have not been yet; pictures are uploaded through `textures` as needed.
-    void Submit(std::size_t first, std::size_t end, TextureCache& textures);
+    // they have not been yet; pictures must have been sent with TextureCache::Upload().
+    void Submit(std::size_t first, std::size_t end);
 
     // ---- counters ------------------------------------------------------------------------------------
     void ResetStats() { _drawCalls = 0; }
     std::size_t DrawCalls() const { return _drawCalls; } // submitted since ResetStats
     std::size_t QuadCount() const { return _quads; }     // built since Reset
+    std::size_t BlendedCalls() const;                    // of the calls built, those drawn with blending
+    void Digest(FrameDigest& digest) const;              // what the built calls would draw (after Flush)
+    const QuadVertex* Vertices() const { return _vertices.data(); } // the built quads' corners, in order
 
 private:
-    struct Source {                // what one texture unit of a call samples
-        const void* key = nullptr; // the picture or the atlas; null for plain white
-        std::shared_ptr<Texture> picture;
+    struct Source { // what a call samples: exactly one of these
+        int page = -1;
+        std::shared_ptr<Texture> picture; // a texture of its own
         const GlyphAtlas* atlas = nullptr;
+        bool operator==(const Source& o) const {
+            return page == o.page && picture == o.picture && atlas == o.atlas;
+        }
     };
     struct Pass {
         Mat4 viewProjection{1.0f};
@@ -144,34 +138,36 @@ private:
     };
     struct Call {
         std::size_t firstVertex = 0, vertexCount = 0;
-        std::size_t firstSource = 0, sourceCount = 0; // into _callSources
         std::size_t pass = 0;
+        Source source;
         Material material = Material::Normal;
         HoleParams hole;
+        bool blended = true;
     };
-    int SlotFor(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas);
-    QuadVertex* Place(const void* key, const std::shared_ptr<Texture>* picture, const GlyphAtlas* atlas,
-                      Material material, const HoleParams& hole);
+    QuadVertex* Place(Source source, const Vec4& rect, Material material, const HoleParams& hole,
+                      bool blended);
+    void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
+    TextureCache& _textures;
     GlProgram _normal, _hole;
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
-    int _textureLimit = 1;
     // The frame being built. The vertex store only grows: the first `_vertexCount` are this frame's,
     // so adding a quad never clears memory that is about to be written anyway.
     std::vector<QuadVertex> _vertices;
     std::size_t _vertexCount = 0;
     std::vector<Pass> _passes;
     std::vector<Call> _calls;
-    std::vector<Source> _callSources;
     bool _uploaded = false;
     // The call being built.
     std::size_t _openFirstVertex = 0;
-    Source _open[MaxTextures];
-    int _openCount = 0;
-    const void* _lastKey = nullptr; // the texture the last quad used and its slot: runs share one
-    int _lastSlot = -1;
+    Source _source;
     Material _material = Material::Normal;
     HoleParams _holeParams;
+    bool _blended = true;
+    // The last quad, until it is mapped: where its picture lies in the page (none: nothing to map).
+    std::shared_ptr<Texture> _lastPicture;
+    Vec4 _lastRect{0, 0, 1, 1};
+    bool _lastMapped = true;
     std::size_t _drawCalls = 0, _quads = 0;
 };
 
@@ -198,6 +194,7 @@ public:
     // By value: starting over (when full) forgets every glyph handed out before.
     Glyph Get(char32_t codePoint, int pixelSize);
     Vec2 WhiteUv() const; // a texel of solid white, for boxes and plain quads drawn with the atlas
+    bool HasPending() const { return (_clearPending && !_failed) || !_pending.empty(); } // glyphs for Upload
     const std::shared_ptr<TrueTypeFont>& Font() const { return _font; }
 
     // ---- GL ------------------------------------------------------------------------------------------

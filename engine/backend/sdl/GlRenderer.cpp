@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteView.h"
@@ -102,7 +103,7 @@ void AddSprite(const SpriteView& view, QuadBatch& batch) {
     for (int i = 0; i < count; ++i) {
         const SpriteQuad& q = quads[i];
         const Vec3 x0 = axisX * q.p0.x, x1 = axisX * q.p1.x, y0 = axisY * q.p0.y, y1 = axisY * q.p1.y;
-        QuadVertex* v = batch.Add(texture);
+        QuadVertex* v = batch.Add(texture, QuadBatch::Material::Normal, HoleParams(), c.a >= 1.f);
         SetCorner(v[0], origin + x0 + y0, q.uv0, c);
         SetCorner(v[1], origin + x1 + y0, {q.uv1.x, q.uv0.y}, c);
         SetCorner(v[2], origin + x1 + y1, q.uv1, c);
@@ -153,8 +154,11 @@ bool GlRenderer::Init(std::string& error) {
                 std::to_string(epoxy_gl_version() % 10) + ". Run with --headless.";
         return false;
     }
-    _textures = std::make_unique<TextureCache>();
-    _quads = std::make_unique<QuadBatch>();
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int largest = maxTexture > 0 ? static_cast<int>(maxTexture) : 2048;
+    _textures = std::make_unique<TextureCache>(std::min(TextureCache::PageSide, largest));
+    _quads = std::make_unique<QuadBatch>(*_textures);
     _meshes = std::make_unique<GlMeshDrawer>();
     std::string why;
     if (!_quads->Init(why) || !_meshes->Init(why)) {
@@ -162,10 +166,7 @@ bool GlRenderer::Init(std::string& error) {
         return false;
     }
     _fonts = std::make_shared<FontLibrary>();
-    GLint maxTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    _text = std::make_unique<GlTextDrawer>(
-        _fonts, maxTexture > 0 ? std::min(2048, static_cast<int>(maxTexture)) : 2048);
+    _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
     _fonts->Get(TextLabel::DefaultFont);
@@ -189,7 +190,48 @@ void GlRenderer::PrepareFrame(int width, int height) {
     PrepareCameras(_width, _height);
     PrepareInterface(_width, _height);
     _stats.quads = _quads->QuadCount();
+    _stats.blendedCalls = _quads->BlendedCalls();
     _stats.textRebuilt = _text->Rebuilt() - rebuiltBefore;
+    _prepared = Digest();
+}
+
+std::uint64_t GlRenderer::Digest() const {
+    FrameDigest d;
+    d.Add(_width);
+    d.Add(_height);
+    for (const Step& step : _steps) {
+        d.Add(step.kind);
+        d.Add(step.clearColor);
+        d.Add(step.depthOnly);
+        d.Add(step.viewProjection);
+        d.Add(step.firstCall);
+        d.Add(step.endCall);
+        d.Add(step.scissor);
+        d.Add(step.scissorRect);
+    }
+    _quads->Digest(d);
+    // Meshes are read when they are drawn, so what they draw with is taken here.
+    for (const MeshView* view : _meshList) {
+        auto mesh = view->GetMesh();
+        d.Add(view);
+        d.Add(mesh.get());
+        d.Add(mesh ? mesh->version : 0);
+        d.Add(view->LocalToWorld());
+        d.Add(view->material.color);
+        d.Add(view->material.texture.get());
+        d.Add(view->material.texture ? view->material.texture->version : 0);
+    }
+    if (_light) {
+        d.Add(_light->Direction());
+        d.Add(_light->color);
+        d.Add(_light->intensity);
+        d.Add(_light->ambient);
+    }
+    return d.Value();
+}
+
+bool GlRenderer::FrameChanged() const {
+    return _submitted == 0 || _prepared != _submitted || _textures->HasPending() || _text->HasPending();
 }
 
 void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf) {
@@ -307,7 +349,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             for (const InterfaceQuad& q : item.quads) {
                 auto at = [&](float x, float y) { return origin + axisX * x + axisY * y; };
                 // Interface uv runs from the bottom; texture rows from the top.
-                QuadVertex* v = _quads->Add(item.texture, material, holeParams);
+                QuadVertex* v = _quads->Add(item.texture, material, holeParams, c.a >= 1.f);
                 SetCorner(v[0], at(q.min.x, q.min.y), {q.uvMin.x, 1 - q.uvMin.y}, c);
                 SetCorner(v[1], at(q.max.x, q.min.y), {q.uvMax.x, 1 - q.uvMin.y}, c);
                 SetCorner(v[2], at(q.max.x, q.max.y), {q.uvMax.x, 1 - q.uvMax.y}, c);
@@ -328,9 +370,16 @@ void GlRenderer::SubmitFrame() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied colours throughout
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A first camera that clears everything makes a clear of its own here redundant (a full-screen clear
+    // is not free on a software rasteriser).
+    const bool cameraClears =
+        !_steps.empty() && _steps.front().kind == Step::Kind::Clear && !_steps.front().depthOnly;
+    if (!cameraClears) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     _text->Upload();
+    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
     for (const Step& step : _steps) {
         switch (step.kind) {
         case Step::Kind::Clear:
@@ -338,7 +387,7 @@ void GlRenderer::SubmitFrame() {
                 glClear(GL_DEPTH_BUFFER_BIT);
             } else {
                 glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             }
             break;
         case Step::Kind::Meshes:
@@ -352,13 +401,14 @@ void GlRenderer::SubmitFrame() {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(step.scissorRect[0], step.scissorRect[1], step.scissorRect[2], step.scissorRect[3]);
             }
-            _quads->Submit(step.firstCall, step.endCall, *_textures);
+            _quads->Submit(step.firstCall, step.endCall);
             if (step.scissor)
                 glDisable(GL_SCISSOR_TEST);
             break;
         }
     }
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
+    _submitted = _prepared;
     _text->EndFrame();
     if (++_frames % CollectEveryFrames == 0) {
         _textures->Collect();
@@ -384,12 +434,14 @@ std::shared_ptr<Texture> GlRenderer::LastFrame() const {
         return nullptr;
     // GL rows run bottom up; pictures top down.
     auto texture = Texture::Create(_lastWidth, _lastHeight);
+    std::vector<std::uint8_t>& pixels = texture->MutablePixels();
     const std::size_t row = static_cast<std::size_t>(_lastWidth) * 4;
     for (int y = 0; y < _lastHeight; ++y)
-        std::memcpy(&texture->pixels[static_cast<std::size_t>(y) * row],
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
                     &_lastFrame[static_cast<std::size_t>(_lastHeight - 1 - y) * row], row);
-    for (std::size_t i = 3; i < texture->pixels.size(); i += 4)
-        texture->pixels[i] = 255;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    texture->opaque = true;
     return texture;
 }
 

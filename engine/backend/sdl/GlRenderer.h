@@ -9,7 +9,19 @@
 //
 // A frame is built in two steps: PrepareFrame() is the engine's own work (collecting, sorting, laying
 // out and filling the vertex arrays) and makes no GL call; SubmitFrame() hands that to the GL (uploads,
-// state, draw calls). DrawFrame() does both.
+// state, draw calls). DrawFrame() does both. Between the two, FrameChanged() tells whether the frame
+// differs from the last one submitted at all: a window showing an unchanging screen need not draw it again.
+//
+// Where things go (for whoever adds passes):
+//   PrepareCameras   per camera: a Clear step, a Meshes step (the lit 3D pass, drawn by GlMeshDrawer with
+//                    the depth test on) and a Quads step (sprites and particles, by QuadBatch).
+//   PrepareInterface the canvases' quads and text, one Quads step after every camera.
+//   SubmitFrame      runs the steps in order. GL state between steps: blending on (premultiplied), depth
+//                    test off, depth writes on, scissor test off, texture unit 0 active; a step that
+//                    changes any of it puts it back. A new kind of pass is a new Step kind, prepared (no GL)
+//                    in PrepareFrame, run by SubmitFrame, and added to the frame's digest so FrameChanged()
+//                    sees it.
+// Shader programs are built once in Init() and kept.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -37,10 +49,11 @@ struct InterfaceDrawItem;
 class GlRenderer {
 public:
     struct FrameStats {
-        std::size_t drawCalls = 0;   // quads and meshes
-        std::size_t quads = 0;       // sprites, particles, interface rectangles and glyphs
-        std::size_t cameras = 0;     // cameras drawn
-        std::size_t textRebuilt = 0; // labels laid out into glyph quads this frame
+        std::size_t drawCalls = 0;    // quads and meshes
+        std::size_t blendedCalls = 0; // of the quad calls, those drawn with blending
+        std::size_t quads = 0;        // sprites, particles, interface rectangles and glyphs
+        std::size_t cameras = 0;      // cameras drawn
+        std::size_t textRebuilt = 0;  // labels laid out into glyph quads this frame
     };
 
     GlRenderer();
@@ -57,6 +70,9 @@ public:
     // may be destroyed in between (DrawFrame runs the two back to back).
     void SubmitFrame();
     void Finish(); // waits for the GPU (benchmarks keep its time out of DrawFrame's)
+    // After PrepareFrame: whether the frame would draw anything different from the last SubmitFrame
+    // (its quads, passes, meshes, lights, size, or pictures and glyphs still to upload).
+    bool FrameChanged() const;
 
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
@@ -84,6 +100,7 @@ private:
     void PrepareCameras(int width, int height);
     void PrepareInterface(int width, int height);
     void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr);
+    std::uint64_t Digest() const;
 
     std::shared_ptr<FontLibrary> _fonts;
     std::unique_ptr<TextureCache> _textures;
@@ -103,6 +120,7 @@ private:
     int _lastWidth = 0, _lastHeight = 0;
     FrameStats _stats;
     std::uint64_t _frames = 0;
+    std::uint64_t _prepared = 0, _submitted = 0; // digests of the last frame built and drawn (0: none)
     bool _providesMetrics = false;
 };
 

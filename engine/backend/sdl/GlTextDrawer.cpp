@@ -123,11 +123,10 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
             auto at = [&](float x, float y) { return origin + axisX * x + axisY * y; };
             Vec3 bl = at(lo.x, lo.y), br = at(hi.x, lo.y), tr = at(hi.x, hi.y), tl = at(lo.x, hi.y);
             QuadVertex* v = batch.Add(*atlas);
-            const float slot = v[0].slot;
-            v[0] = {bl.x, bl.y, bl.z, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, slot};
-            v[1] = {br.x, br.y, br.z, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a, slot};
-            v[2] = {tr.x, tr.y, tr.z, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a, slot};
-            v[3] = {tl.x, tl.y, tl.z, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a, slot};
+            v[0] = {bl.x, bl.y, bl.z, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a};
+            v[1] = {br.x, br.y, br.z, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a};
+            v[2] = {tr.x, tr.y, tr.z, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a};
+            v[3] = {tl.x, tl.y, tl.z, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a};
         }
     };
     if (label.Outline() && item.outlineColor.a > 0) {
@@ -137,6 +136,13 @@ void GlTextDrawer::Draw(const InterfaceDrawItem& item, float pixelsPerUnit, Quad
             emit(d * sign, item.outlineColor);
     }
     emit({0, 0}, item.color);
+}
+
+bool GlTextDrawer::HasPending() const {
+    for (const auto& [path, atlas] : _atlases)
+        if (atlas && atlas->HasPending())
+            return true;
+    return false;
 }
 
 void GlTextDrawer::Upload() {

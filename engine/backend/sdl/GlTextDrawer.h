@@ -34,7 +34,8 @@ public:
     // outline offset), then the text. `pixelsPerUnit`: framebuffer pixels per unit of the label's space.
     // No GL: new glyphs wait in their atlas for Upload().
     void Draw(const InterfaceDrawItem& item, float pixelsPerUnit, QuadBatch& batch);
-    void Upload(); // sends new glyphs to the atlas textures (GL), before the batch is submitted
+    void Upload();           // sends new glyphs to the atlas textures (GL), before the batch is submitted
+    bool HasPending() const; // glyphs waiting for Upload
     // Once a frame: forgets labels that were not drawn for a while.
     void EndFrame();
 

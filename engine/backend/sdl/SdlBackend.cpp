@@ -14,11 +14,18 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace engine {
 namespace {
+
+double Seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 Key MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z)
@@ -90,6 +97,11 @@ bool SdlBackend::Init(std::string& error) {
                 "). Run headless instead: tessary --headless";
         return false;
     }
+    // Opening the sound device takes about as long as making the window and its context, so the two
+    // happen side by side (the thread is joined on every way out of Init).
+    std::string audioError;
+    std::shared_ptr<MixerAudio> audio;
+    std::jthread audioOpener([&audio, &audioError] { audio = MixerAudio::Open(audioError); });
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -121,15 +133,23 @@ bool SdlBackend::Init(std::string& error) {
         error = std::string("OpenGL 3.3 is not available (") + SDL_GetError() + "). Run with --headless.";
         return false;
     }
-    SDL_GL_SetSwapInterval(_options.screenshot.empty() ? 1 : 0);
+    _paced = _options.frames < 0 && _options.screenshot.empty() && _options.inputFile.empty();
+    if (_paced && SDL_GL_SetSwapInterval(1) != 0)
+        Log::Info("The display offers no vsync; frames are paced to its refresh rate instead.");
+    if (!_paced)
+        SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    const int displayIndex = SDL_GetWindowDisplayIndex(_window);
+    if (SDL_GetCurrentDisplayMode(displayIndex < 0 ? 0 : displayIndex, &mode) == 0 && mode.refresh_rate > 0)
+        _refreshPeriod = 1.0 / static_cast<double>(mode.refresh_rate);
     // The engine's screen is the logical resolution; the window scales it.
     Screen::SetSize(_logicalWidth, _logicalHeight);
     _renderer = std::make_unique<GlRenderer>();
     if (!_renderer->Init(error))
         return false;
     // Sound is a bonus: a machine without an audio device still plays, silently.
-    std::string audioError;
-    _audio = MixerAudio::Open(audioError);
+    audioOpener.join();
+    _audio = std::move(audio);
     if (_audio)
         AudioBackend::Install(_audio);
     else
@@ -138,8 +158,8 @@ bool SdlBackend::Init(std::string& error) {
         if (SDL_OpenURL(url.c_str()) != 0)
             Log::Warning("The web address cannot be opened: " + url);
     };
-    _lastFrame =
-        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastFrame = Seconds();
+    _lastPresent = _lastFrame;
     return true;
 }
 
@@ -161,6 +181,12 @@ void SdlBackend::PollInput() {
         switch (e.type) {
         case SDL_QUIT:
             _quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            // What is on screen may be gone (uncovered, resized, shown again): draw the next frame anew.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                _redraw = true;
             break;
         case SDL_MOUSEMOTION:
             Input::PointerMove(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
@@ -226,8 +252,7 @@ void SdlBackend::PollInput() {
 }
 
 double SdlBackend::FrameSeconds() {
-    double now =
-        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double now = Seconds();
     double dt = now - _lastFrame;
     _lastFrame = now;
     // Screenshot runs and scripted runs are reproducible: they step by the fixed frame time.
@@ -238,11 +263,46 @@ double SdlBackend::FrameSeconds() {
 
 void SdlBackend::Draw() {
     SDL_GL_GetDrawableSize(_window, &_drawableWidth, &_drawableHeight);
-    _renderer->DrawFrame(_drawableWidth, _drawableHeight);
-    // Screenshots read the back buffer before it is swapped away.
-    if (!_options.screenshot.empty())
-        _renderer->KeepLastFrame(_drawableWidth, _drawableHeight);
-    SDL_GL_SwapWindow(_window);
+    _renderer->PrepareFrame(_drawableWidth, _drawableHeight);
+    // Only a played window skips frames: every other run draws (and may read back) each one.
+    if (!_paced || _redraw || _renderer->FrameChanged()) {
+        _unchanged = 0;
+        _renderer->SubmitFrame();
+        // Screenshots read the back buffer before it is swapped away.
+        if (!_options.screenshot.empty())
+            _renderer->KeepLastFrame(_drawableWidth, _drawableHeight);
+        SDL_GL_SwapWindow(_window);
+        _redraw = false;
+    } else {
+        ++_unchanged;
+    }
+    Pace();
+}
+
+void SdlBackend::Pace() {
+    if (!_paced)
+        return;
+    // With vsync the swap has already waited for the display; without it (or with nothing drawn) the
+    // rest of the period is waited out here, and an input event ends the wait early (it stays queued
+    // for the next frame). A late frame starts the next period from now.
+    constexpr int IdleAfter = 30;        // unchanged frames: about half a second
+    constexpr double IdleSlowdown = 6.0; // then about ten frames a second
+    const double period = _unchanged >= IdleAfter ? IdleSlowdown * _refreshPeriod : _refreshPeriod;
+    const double due = _lastPresent + period;
+    const double now = Seconds();
+    if (now >= due) {
+        _lastPresent = now;
+        return;
+    }
+    if (_unchanged >= IdleAfter &&
+        SDL_WaitEventTimeout(nullptr, static_cast<int>((due - now) * 1000.0)) == 1) {
+        _lastPresent = Seconds();
+        return;
+    }
+    const double left = due - Seconds();
+    if (left > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    _lastPresent = due;
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& file) {

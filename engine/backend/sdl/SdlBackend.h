@@ -1,6 +1,14 @@
 // engine::SdlBackend — the desktop back-end: an SDL2 window with an OpenGL 3.3 core context, real mouse,
 // touch, wheel and keyboard input feeding engine::Input, SDL_mixer sound (when the machine has an audio
 // device; without one the game runs silent) and PNG screenshots of the last frame.
+//
+// Pacing. A played window presents with vsync where the driver offers it and, where swaps come back
+// sooner than the display refreshes (no vsync, or a virtual display), sleeps out the rest of the refresh
+// period itself; a frame that would draw exactly what is on screen is not drawn again. Once the screen
+// has not changed for half a second the loop slows to a sixth of the display rate, waking at once for
+// any input event, and is back at full rate from the first frame that changes. So a window that shows
+// an unchanging screen costs next to nothing. Runs of a fixed number of frames, scripted runs and
+// screenshot runs step by the fixed frame time and draw every frame unpaced, without vsync.
 #pragma once
 
 #include "engine/app/App.h"
@@ -41,8 +49,15 @@ private:
     void* _glContext = nullptr;
     std::unique_ptr<GlRenderer> _renderer;
     std::shared_ptr<MixerAudio> _audio;
+    void Pace(); // sleeps out the rest of the display's refresh period (paced windows only)
+
     bool _quit = false;
-    double _lastFrame = 0;
+    bool _paced = false; // a played window (not a fixed, scripted or screenshot run)
+    bool _redraw = true; // the window was exposed or resized: draw even an unchanged frame
+    int _unchanged = 0;  // frames in a row that drew nothing new
+    double _refreshPeriod = 1.0 / 60.0;
+    double _lastFrame = 0;   // when FrameSeconds last measured
+    double _lastPresent = 0; // when the last paced frame ended
     int _logicalWidth = 1080, _logicalHeight = 1920;
     int _drawableWidth = 0, _drawableHeight = 0;
 };

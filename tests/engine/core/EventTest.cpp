@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 using namespace engine;
@@ -27,6 +28,33 @@ TEST(Event, RaisesInOrderAndToleratesChangesDuringTheRaise) {
     EXPECT_TRUE(e.Empty());
     e.Raise(2);
     EXPECT_TRUE(got.empty());
+}
+
+TEST(Event, SurvivesCallbacksThatSubscribeRaiseAgainOrDestroyTheEvent) {
+    auto e = std::make_unique<Event<>>();
+    std::vector<std::string> got;
+    int late = 0;
+    e->Subscribe([&] {
+        got.push_back("first");
+        for (int i = 0; i < 8; ++i) // enough to move the list while this callback runs
+            e->Subscribe([&] { ++late; });
+        got.push_back("first still running");
+    });
+    EventToken second = 0;
+    second = e->Subscribe([&] {
+        got.push_back("second");
+        e->Unsubscribe(second);
+        e->Raise(); // nested: skips the removed callback, calls the ones added by the outer raise
+    });
+    e->Subscribe([&] {
+        got.push_back("third");
+        e.reset(); // the event's owner goes away mid-raise; both raises finish
+    });
+    e->Subscribe([&] { got.push_back("fourth"); });
+    e->Raise();
+    EXPECT_EQ(got, (std::vector<std::string>{"first", "first still running", "second", "first",
+                                             "first still running", "third", "fourth", "third", "fourth"}));
+    EXPECT_EQ(late, 8);
 }
 
 TEST(Log, FileAndCaptureSinksGetEveryLine) {

@@ -1,8 +1,9 @@
 #include "support/TestApp.h"
+#include "support/TestTypes.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/data/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,75 +12,112 @@ using testing_support::TestApp;
 
 namespace {
 
-std::vector<std::string> g_order;
-
 class OrderProbe : public Component {
 public:
+    std::vector<std::string>* order = nullptr; // set by the test after the scene is built
     bool destroyAtEnd = false;
 
 protected:
     void OnStart() override {
-        g_order.push_back("start");
+        Note("OnStart");
         StartTask(FrameLoop());
         StartTask(EndLoop());
     }
-    void OnPhysicsStep() override { g_order.push_back("physics"); }
-    void OnUpdate() override { g_order.push_back("update"); }
-    void OnLateUpdate() override { g_order.push_back("late"); }
-    void OnDisable() override { g_order.push_back("disable"); }
-    void OnDestroy() override { g_order.push_back("destroy"); }
+    void OnPhysicsStep() override { Note("OnPhysicsStep"); }
+    void OnUpdate() override { Note("OnUpdate"); }
+    void OnLateUpdate() override { Note("OnLateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
 
 private:
+    void Note(const char* what) {
+        if (order)
+            order->push_back(what);
+    }
     Task FrameLoop() {
         while (true) {
             co_await NextFrame();
-            g_order.push_back("task");
+            Note("task");
         }
     }
     Task EndLoop() {
         while (true) {
             co_await EndOfFrame();
-            g_order.push_back("endOfFrame");
+            Note("end-of-frame task");
             if (destroyAtEnd)
                 Destroy(Owner());
         }
     }
 };
-ENGINE_COMPONENT(OrderProbe)
+TEST_COMPONENT(OrderProbe)
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+constexpr const char* ProbeScene = R"({"objects": [{"name": "P", "components": [{"type": "OrderProbe"}]}]})";
 
 } // namespace
 
-TEST(FrameOrder, PhasesRunInTheDocumentedOrder) {
+TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
+    std::vector<std::string> names;
+    for (FrameStage stage : FrameStages)
+        names.emplace_back(FrameStageName(stage));
+    EXPECT_EQ(Joined(names),
+              "input, time, host messages, web requests, interface pointer, world pointer, "
+              "physics step, contacts, start, update, tasks, late update, layout, draw, end of frame, "
+              "destroys, scene load");
+
+    std::vector<std::string> order; // outlives the app: the probe writes to it until teardown
     TestApp app(AppOptions{.dt = 0.02});
-    app.LoadScene("S", R"({"objects": [{"name": "P", "components": [{"type": "OrderProbe"}]}]})");
-    World::Get().AddHook(FramePhase::Input, [] { g_order.push_back("input"); });
-    World::Get().AddHook(FramePhase::AfterPhysics, [] { g_order.push_back("contacts"); });
-    World::Get().AddHook(FramePhase::Draw, [] { g_order.push_back("draw"); });
-    g_order.clear();
+    app.LoadScene("S", ProbeScene);
+    std::vector<std::int64_t> framesSeen; // the frame count in the input stage, then in the time stage
+    for (FrameStage stage : FrameStages)
+        World::Get().AddHook(stage, [&order, stage] { order.emplace_back(FrameStageName(stage)); });
+    World::Get().AddHook(FrameStage::Input, [&] { framesSeen.push_back(Time::FrameCount()); });
+    World::Get().AddHook(FrameStage::Time, [&] { framesSeen.push_back(Time::FrameCount()); });
+    auto* probe = app.Find("P")->GetComponent<OrderProbe>();
+    probe->order = &order;
+
     app.Step();
-    // First frame: the physics step runs before OnStart, so the probe is not stepped yet.
-    EXPECT_EQ(g_order, (std::vector<std::string>{"input", "contacts", "start", "update", "late", "draw",
-                                                 "endOfFrame"}));
-    g_order.clear();
-    app.Find("P")->GetComponent<OrderProbe>()->destroyAtEnd = true;
-    World::Get().RequestSceneLoad("S");
+    // First frame: the physics step runs before OnStart, so the probe is not stepped yet; its frame task
+    // waits for the next frame, its end-of-frame task resumes in this one.
+    EXPECT_EQ(Joined(order),
+              "input, time, host messages, web requests, interface pointer, world pointer, "
+              "physics step, contacts, OnStart, start, OnUpdate, update, tasks, OnLateUpdate, "
+              "late update, layout, draw, end-of-frame task, end of frame, destroys, scene load");
+    EXPECT_EQ(framesSeen, (std::vector<std::int64_t>{0, 1})); // time advances in its own stage
+
+    order.clear();
+    probe->destroyAtEnd = true;
+    SceneManager::RequestSceneLoad("S");
     app.Step();
-    EXPECT_EQ(g_order, (std::vector<std::string>{"input", "physics", "contacts", "update", "task", "late",
-                                                 "draw", "endOfFrame", "disable", "destroy"}));
+    EXPECT_EQ(Joined(order),
+              "input, time, host messages, web requests, interface pointer, world pointer, "
+              "OnPhysicsStep, physics step, contacts, start, OnUpdate, update, task, tasks, "
+              "OnLateUpdate, late update, layout, draw, end-of-frame task, end of frame, OnDisable, "
+              "OnDestroy, destroys, scene load");
 }
 
 TEST(FrameOrder, FixedStepsFollowScaledTime) {
+    std::vector<std::string> order; // outlives the app: the probe writes to it until teardown
     TestApp app(AppOptions{.dt = 0.05});
-    app.LoadScene("S", R"({"objects": [{"name": "P", "components": [{"type": "OrderProbe"}]}]})");
+    app.LoadScene("S", ProbeScene);
+    app.Find("P")->GetComponent<OrderProbe>()->order = &order;
     app.Step();
-    auto count = [] { return std::count(g_order.begin(), g_order.end(), std::string("physics")); };
-    g_order.clear();
+    auto count = [&order](const char* what) {
+        return std::count(order.begin(), order.end(), std::string(what));
+    };
+    order.clear();
     app.Step(4); // 0.2 s = 10 steps of 0.02 s
-    EXPECT_EQ(count(), 10);
-    g_order.clear();
+    EXPECT_EQ(count("OnPhysicsStep"), 10);
+    order.clear();
     Time::SetTimeScale(0);
     app.Step(5);
-    EXPECT_EQ(count(), 0);
-    EXPECT_EQ(std::count(g_order.begin(), g_order.end(), std::string("update")), 5);
+    EXPECT_EQ(count("OnPhysicsStep"), 0);
+    EXPECT_EQ(count("OnUpdate"), 5);
     Time::SetTimeScale(1);
 }

@@ -2,6 +2,7 @@
 #include "support/TestApp.h"
 
 #include "engine/core/World.h"
+#include "engine/data/SceneManager.h"
 #include "engine/data/Template.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST(Lifecycle, SceneLoadKeepsObjectsMarkedToSurvive) {
         "children": [{"name": "Inner"}]}, {"name": "Go"}]})");
     Ref<SceneObject> keep(app.Find("Keep"));
     Ref<SceneObject> go(app.Find("Go"));
-    World::Get().RequestSceneLoad("Next");
+    SceneManager::RequestSceneLoad("Next");
     EXPECT_TRUE(go); // deferred
     app.Step();
     EXPECT_TRUE(keep);
@@ -150,11 +151,11 @@ TEST(Lifecycle, LoadByPositionAndUnknownScenes) {
     app.RegisterScene("One", R"({"objects": [{"name": "O"}]})");
     app.SetSceneList({"Zero", "One"});
     app.LoadScene("Zero", R"({"objects": [{"name": "Z"}]})");
-    World::Get().RequestSceneLoad(1);
+    SceneManager::RequestSceneLoad(1);
     app.Step();
     EXPECT_EQ(World::Get().ActiveScene()->name, "One");
     EXPECT_EQ(World::Get().ActiveScene()->buildIndex, 1);
-    World::Get().RequestSceneLoad(7);
+    SceneManager::RequestSceneLoad(7);
     app.Step();
     EXPECT_TRUE(app.Log().Contains("There is no scene at position 7 of the scene list."));
     EXPECT_EQ(World::Get().ActiveScene()->name, "One");

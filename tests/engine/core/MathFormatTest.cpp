@@ -42,20 +42,49 @@ TEST(Format, PlaceholdersAsTheMessagesUseThem) {
         EXPECT_EQ(c.out, c.expected);
 }
 
+// Where each Euler rotation sends the unit vectors, worked out by hand: z first, then x, then y.
 TEST(Euler, AppliedZThenXThenY) {
-    // Rotating (0,0,1) by x=90 then y=90: x sends +z to -y... the combined quaternion must equal Ry*Rx*Rz.
-    Quat q = EulerToQuat({30, 45, 60});
-    Quat expected = glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)) *
-                    glm::angleAxis(glm::radians(30.f), Vec3(1, 0, 0)) *
-                    glm::angleAxis(glm::radians(60.f), Vec3(0, 0, 1));
-    EXPECT_NEAR(std::fabs(glm::dot(q, expected)), 1.0, 1e-6);
-    // And back.
-    Vec3 e = QuatToEuler(q);
+    struct Case {
+        Vec3 euler;
+        Vec3 x, y, z; // the images of +x, +y, +z
+    };
+    const Case cases[] = {
+        {{90, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{0, 90, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{0, 0, 90}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        {{90, 90, 0}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}}, // x then y
+        {{0, 90, 90}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   // z then y
+        {{90, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}, // z then x
+        {{0, 180, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        Quat q = EulerToQuat(c.euler);
+        for (auto [in, out] : {std::pair{Vec3(1, 0, 0), c.x}, {Vec3(0, 1, 0), c.y}, {Vec3(0, 0, 1), c.z}}) {
+            Vec3 got = q * in;
+            EXPECT_NEAR(glm::distance(got, out), 0, 1e-5)
+                << c.euler.x << " " << c.euler.y << " " << c.euler.z;
+        }
+    }
+    // And back, each angle in [0, 360).
+    Vec3 e = QuatToEuler(EulerToQuat({30, 45, 60}));
     EXPECT_NEAR(e.x, 30, 1e-3);
     EXPECT_NEAR(e.y, 45, 1e-3);
     EXPECT_NEAR(e.z, 60, 1e-3);
-    Vec3 neg = QuatToEuler(EulerToQuat({-10, 0, 0}));
-    EXPECT_NEAR(neg.x, 350, 1e-3);
+    EXPECT_NEAR(QuatToEuler(EulerToQuat({-10, 0, 0})).x, 350, 1e-3);
+}
+
+// At x = ±90 the y and z turns act about the same axis: the angles read back are one of many answers,
+// but they must make the same rotation, with finite numbers.
+TEST(Euler, GimbalLockReadsBackAnEqualRotation) {
+    for (Vec3 euler : {Vec3(90, 30, 20), Vec3(-90, 30, 20), Vec3(90, 0, 45), Vec3(270, 200, 10)}) {
+        Quat q = EulerToQuat(euler);
+        Vec3 back = QuatToEuler(q);
+        ASSERT_TRUE(std::isfinite(back.x) && std::isfinite(back.y) && std::isfinite(back.z));
+        Quat again = EulerToQuat(back);
+        for (Vec3 v : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)})
+            EXPECT_NEAR(glm::distance(q * v, again * v), 0, 1e-3)
+                << euler.x << " " << euler.y << " " << euler.z;
+    }
 }
 
 TEST(RandomSource, SeededSequencesRepeatAndStayInRange) {

@@ -1,3 +1,4 @@
+#include "support/ExpectNear.h"
 #include "support/TestApp.h"
 
 #include "engine/core/World.h"
@@ -5,15 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using testing_support::ExpectNear;
 using testing_support::TestApp;
-
-namespace {
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-} // namespace
 
 TEST(Transform, ReparentingKeepsTheWorldPlacementWhenAsked) {
     TestApp app;
@@ -63,4 +57,60 @@ TEST(Transform, ChildPathsSiblingsAndRotate) {
     a->Rotate({0, 0, 90});
     ExpectNear(a->TransformDirection({1, 0, 0}), {0, 1, 0});
     ExpectNear(a->LocalEulerAngles(), {0, 0, 90}, 1e-3f);
+}
+
+TEST(Transform, RotateInWorldSpaceTurnsAboutTheWorldAxes) {
+    // Under a parent turned 90° about y, a quarter turn about z is another rotation in each space.
+    struct Case {
+        Space space;
+        Vec3 up, right;
+    };
+    for (const Case& c :
+         {Case{Space::World, {-1, 0, 0}, {0, 0, -1}}, Case{Space::Self, {0, 0, 1}, {0, 1, 0}}}) {
+        TestApp app;
+        app.LoadScene("S", R"({"objects": [{"name": "P", "transform": {"rotation": [0, 90, 0]},
+            "children": [{"name": "C"}]}]})");
+        Transform* child = app.Find("P/C")->GetTransform();
+        child->Rotate({0, 0, 90}, c.space);
+        ExpectNear(child->Up(), c.up);
+        ExpectNear(child->Right(), c.right);
+    }
+}
+
+TEST(Transform, InverseTransformUndoesPlacementRotationAndScale) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [{"name": "P",
+        "transform": {"position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+        "children": [{"name": "C", "transform": {"position": [0, 1, 0], "rotation": [90, 0, 0]}}]}]})");
+    Transform* p = app.Find("P")->GetTransform();
+    Transform* c = app.Find("P/C")->GetTransform();
+    ExpectNear(p->InverseTransformPoint({10, 0, -2}), {1, 0, 0});
+    ExpectNear(p->InverseTransformDirection({0, 0, -1}), {1, 0, 0}); // rotation only
+    // C sits at world (10, 2, 0); its local +y points along the world's +x after both turns.
+    ExpectNear(c->Position(), {10, 2, 0});
+    ExpectNear(c->InverseTransformPoint({10 + 2, 2, 0}), {0, 1, 0});
+    for (Vec3 local : {Vec3(0, 0, 0), Vec3(1, -2, 3), Vec3(-4, 5, 0.5f)})
+        ExpectNear(c->InverseTransformPoint(c->TransformPoint(local)), local);
+}
+
+TEST(Transform, ParentsWithUnevenScaleStretchTheirChildren) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+        {"name": "P", "transform": {"position": [1, 0, 0], "scale": [2, 3, 1]},
+         "children": [{"name": "C", "transform": {"position": [1, 1, 0], "scale": [1, 2, 1]}}]},
+        {"name": "Free", "transform": {"position": [5, 6, 0]}}]})");
+    Transform* p = app.Find("P")->GetTransform();
+    Transform* c = app.Find("P/C")->GetTransform();
+    ExpectNear(c->Position(), {3, 3, 0});
+    ExpectNear(c->LossyScale(), {2, 6, 1});
+    ExpectNear(c->TransformVector({1, 1, 0}), {2, 6, 0});
+    ExpectNear(c->TransformDirection({1, 1, 0}), {1, 1, 0}); // directions ignore scale
+    ExpectNear(c->InverseTransformPoint({5, 9, 0}), {1, 1, 0});
+    // Reparenting under the stretched parent keeps the world placement and scale.
+    Transform* free = app.Find("Free")->GetTransform();
+    free->SetParent(p, true);
+    ExpectNear(free->Position(), {5, 6, 0});
+    ExpectNear(free->LocalPosition(), {2, 2, 0});
+    ExpectNear(free->LossyScale(), {1, 1, 1});
+    ExpectNear(free->LocalScale(), {0.5f, 1.f / 3, 1});
 }

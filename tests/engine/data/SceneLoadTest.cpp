@@ -1,10 +1,12 @@
 #include "support/Recorder.h"
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
 #include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/data/Template.h"
+#include "engine/ui/InterfaceEvent.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,7 @@ public:
         t.Add("blueprint", blueprint);
     }
 };
-ENGINE_COMPONENT(Tunable)
+TEST_COMPONENT(Tunable)
 
 class Tuning : public DataAssetOf<Tuning> {
 public:
@@ -66,6 +68,16 @@ public:
     }
 };
 ENGINE_DATA_ASSET(Tuning)
+
+// Scene-bound listeners are copied with an object; listeners added by code are not.
+class Clicker : public Component {
+public:
+    InterfaceEvent<> onClick;
+    void Fields(FieldTable& t) override { t.Add("onClick", onClick); }
+};
+TEST_COMPONENT(Clicker)
+
+class Unlisted : public Component {};
 
 struct ResourceFixture : ::testing::Test {
     TestApp app;
@@ -145,6 +157,110 @@ TEST_F(ResourceFixture, TemplateInstancesMergeOverrides) {
     EXPECT_EQ(a->recorder->Owner(), app.Find("A/Face")); // relative to its own instance
     EXPECT_EQ(app.Find("B")->GetComponent<Tunable>()->count, 1);
     EXPECT_FALSE(app.Find("B")->FindChild("Face")->ActiveSelf());
+}
+
+// A kit of every field kind, references within the tree, a disabled component, an inactive child and a
+// nested template instance with an override.
+const char* KitTemplate = R"({"name": "Kit", "tag": "Enemy", "layer": 3,
+    "transform": {"position": [1, 2, 3], "rotation": [10, 90, 30], "scale": [2, 1, 1]},
+    "components": [{"type": "Tunable", "count": 3, "speed": 2, "flag": true, "title": "hi", "offset": [1, 2, 3],
+                    "tint": "#FF000080", "mood": 3, "steps": [1, 2], "rewards": [{"coins": 5, "label": "a"}],
+                    "recorder": "Face", "blueprint": "Prefabs/Card"},
+                   {"type": "Recorder", "label": "off", "enabled": false, "target": "Face"}],
+    "children": [{"name": "Face", "components": [{"type": "Recorder", "label": "face", "target": "/"}]},
+                 {"name": "Hidden", "active": false, "rect": {"anchorMin": [0.5, 0.5], "sizeDelta": [4, 5]}},
+                 {"template": "Prefabs/Card", "name": "Inner", "components": [{"type": "Tunable", "count": 9}]}]})";
+
+const char* CardTemplate =
+    R"({"name": "Card", "components": [{"type": "Tunable", "count": 1, "recorder": "Face"}],
+        "children": [{"name": "Face", "components": [{"type": "Recorder", "label": "face"}]}]})";
+
+TEST_F(ResourceFixture, TemplateInstancesAreCopiesOfWhatTheLoaderBuilds) {
+    Write("Prefabs/Card.json", CardTemplate);
+    Write("Prefabs/Kit.json", KitTemplate);
+    app.LoadScene("S", R"({"objects": []})");
+    auto kit = Resources::Load<Template>("Prefabs/Kit");
+    ASSERT_TRUE(kit);
+    SceneObject* built = SceneLoader::BuildTree(kit->data, kit->source, nullptr);
+    SceneObject* first = Instantiate(kit);
+    SceneObject* second = Instantiate(kit, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+    ASSERT_TRUE(kit->Compiled());
+    // Every value of every object, references as paths within the tree: as the loader made them.
+    const Json expected = SceneLoader::Describe(built);
+    EXPECT_EQ(SceneLoader::Describe(first), expected);
+    EXPECT_TRUE(first->GetTransform()->LocalRotation() == EulerToQuat({10, 90, 30})); // not via a round trip
+    EXPECT_EQ(second->GetTransform()->Position(), Vec3(5, 0, 0));
+
+    for (SceneObject* copy : {first, second}) {
+        auto* tunable = copy->GetComponent<Tunable>();
+        EXPECT_EQ(tunable->recorder->Owner(), copy->FindChild("Face"));
+        EXPECT_EQ(copy->FindChild("Face")->GetComponent<Recorder>()->target.Get(), copy);
+        SceneObject* inner = copy->FindChild("Inner");
+        EXPECT_EQ(inner->GetComponent<Tunable>()->count, 9);
+        EXPECT_FALSE(copy->GetComponents<Recorder>()[0]->IsActiveAndEnabled());
+        EXPECT_FALSE(copy->FindChild("Hidden")->ActiveInHierarchy());
+    }
+    // Copies share nothing: a change to one shows in no other, nor in later instances.
+    first->GetComponent<Tunable>()->rewards[0].coins = 99;
+    first->GetComponent<Tunable>()->steps.push_back(7);
+    EXPECT_EQ(SceneLoader::Describe(second),
+              SceneLoader::Describe(Instantiate(kit, Vec3(5, 0, 0), Quat(1, 0, 0, 0))));
+    EXPECT_EQ(second->GetComponent<Tunable>()->rewards[0].coins, 5);
+    EXPECT_TRUE(app.Log().Lines().empty());
+}
+
+TEST_F(ResourceFixture, TemplateWithProblemsReportsThemAtEveryInstance) {
+    auto broken = Template::FromText(R"({"name": "Broken", "components": [{"type": "Tunable", "nosuch": 1,
+        "count": 4}], "children": [{"name": "Kid", "components": [{"type": "Recorder", "target": "Nobody"}]}]})",
+                                     "Prefabs/Broken.json");
+    app.LoadScene("S", R"({"objects": [{"name": "Holder"}]})");
+    SceneObject* a = Instantiate(broken, app.Find("Holder"));
+    SceneObject* b = Instantiate(broken);
+    EXPECT_EQ(broken->Compiled(), nullptr);
+    EXPECT_EQ(
+        app.Log().Count("Prefabs/Broken.json: object \"Holder/Broken\": component Tunable has an unknown "
+                        "field \"nosuch\""),
+        1);
+    EXPECT_EQ(
+        app.Log().Count("Prefabs/Broken.json: object \"Broken/Kid\": field \"target\" names \"Nobody\", "
+                        "which is not an object of this scene"),
+        1);
+    EXPECT_EQ(app.Log().Lines().size(), 4u);
+    EXPECT_EQ(a->GetComponent<Tunable>()->count, 4);
+    EXPECT_EQ(b->GetComponent<Tunable>()->count, 4);
+}
+
+TEST_F(ResourceFixture, ClonesCopyTheLiveStateAndPointInsideAtTheCopies) {
+    app.LoadScene("S", R"({"objects": [
+        {"name": "Outside", "components": [{"type": "Recorder", "label": "outside"}]},
+        {"name": "Root", "transform": {"position": [3, 0, 0]},
+         "components": [{"type": "Tunable", "recorder": "Root/Kid"}, {"type": "Recorder", "target": "Outside"},
+                        {"type": "Clicker", "onClick": [{"target": "Root/Kid", "message": "OnTap"}]}],
+         "children": [{"name": "Kid", "components": [{"type": "Recorder", "label": "kid"}]}]}]})");
+    SceneObject* root = app.Find("Root");
+    auto* tunable = root->GetComponent<Tunable>();
+    tunable->count = 42; // live values, not the authored ones
+    tunable->rewards.push_back({8, "live"});
+    root->GetComponent<Clicker>()->onClick.AddListener([] {});
+    root->AddComponent<Unlisted>();
+    root->FindChild("Kid")->SetActive(false);
+
+    SceneObject* clone = Instantiate(root);
+    EXPECT_EQ(clone->Name(), "Root(Clone)");
+    EXPECT_EQ(clone->GetTransform()->Position(), Vec3(3, 0, 0));
+    auto* copied = clone->GetComponent<Tunable>();
+    EXPECT_EQ(copied->count, 42);
+    ASSERT_EQ(copied->rewards.size(), 1u);
+    EXPECT_EQ(copied->rewards[0].label, "live");
+    EXPECT_EQ(copied->recorder->Owner(), clone->FindChild("Kid"));
+    EXPECT_FALSE(clone->FindChild("Kid")->ActiveSelf());
+    EXPECT_EQ(clone->GetComponent<Recorder>()->target.Get(), app.Find("Outside")); // outside: the same
+    const auto& clicks = clone->GetComponent<Clicker>()->onClick;
+    ASSERT_EQ(clicks.PersistentListeners().size(), 1u);
+    EXPECT_EQ(clicks.PersistentListeners()[0].target.Get(), clone->FindChild("Kid"));
+    EXPECT_EQ(clicks.RuntimeListenerCount(), 0u);
+    EXPECT_EQ(clone->GetComponent<Unlisted>(), nullptr);
+    EXPECT_TRUE(app.Log().Contains("A component of Root has no registered type and is not copied."));
 }
 
 TEST_F(ResourceFixture, DataAssetsAndTextByPathWithoutExtension) {

@@ -1,8 +1,8 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
     void OnPointerDrag(const PointerEvent&) override { g_events.push_back(Name() + " drag"); }
     void OnPointerUp(const PointerEvent&) override { g_events.push_back(Name() + " up"); }
 };
-ENGINE_COMPONENT(PointerProbe)
+TEST_COMPONENT(PointerProbe)
 
 const char* TwoShapes = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},

@@ -2,12 +2,12 @@
 // paused time and repeatable runs.
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/physics3d/Body.h"
 #include "engine/physics3d/Collider.h"
 #include "engine/physics3d/Contact.h"
 #include "engine/physics3d/Physics.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
     void OnTriggerStay(Component* other) override { Note("inside", other->Name()); }
     void OnTriggerExit(Component* other) override { Note("exit", other->Name()); }
 };
-ENGINE_COMPONENT(ContactLog)
+TEST_COMPONENT(ContactLog)
 
 // Moves or turns its object by writing the transform each frame, as level mechanisms do.
 class TransformMover : public Component {
@@ -58,7 +58,7 @@ protected:
         GetTransform()->Rotate(Vec3(0, degreesPerSecond * Time::DeltaTime(), 0), Space::World);
     }
 };
-ENGINE_COMPONENT(TransformMover)
+TEST_COMPONENT(TransformMover)
 
 int Count(const std::string& who, const std::string& what) {
     return static_cast<int>(std::count_if(g_heard.begin(), g_heard.end(),
@@ -349,7 +349,7 @@ protected:
         body->MovePosition(body->Position() + velocity * Time::DeltaTime());
     }
 };
-ENGINE_COMPONENT(KinematicSweeper)
+TEST_COMPONENT(KinematicSweeper)
 } // namespace
 
 TEST_F(Physics3D, AKinematicMovePositionCarriesWhatRestsOnItByFriction) {
@@ -596,7 +596,7 @@ protected:
             GetComponent<Body>()->AddForce({steps % 50 == 0 ? -3.0f : 4.0f, 2, 1}, ForceMode::Impulse);
     }
 };
-ENGINE_COMPONENT(ScriptedPush)
+TEST_COMPONENT(ScriptedPush)
 
 std::vector<Vec3> RunScriptedScene() {
     TestApp app;
@@ -753,7 +753,7 @@ class SwitchOffOnTouch : public Component {
 protected:
     void OnContactBegin(const Contact& c) override { c.Other()->SetActive(false); }
 };
-ENGINE_COMPONENT(SwitchOffOnTouch)
+TEST_COMPONENT(SwitchOffOnTouch)
 } // namespace
 
 TEST_F(Physics3D, AContactCallMaySwitchOffTheOtherSide) {

@@ -1,8 +1,8 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/Prefs.h"
 #include "engine/platform/Platform.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ public:
         RegisterMessage("RewardSuccess", [this] { got.push_back("RewardSuccess"); });
     }
 };
-ENGINE_COMPONENT(Receiver)
+TEST_COMPONENT(Receiver)
 } // namespace
 
 TEST(Platform, ScriptedHostRecordsCallsAndAnswers) {
@@ -43,6 +43,23 @@ TEST(Platform, ScriptedHostRecordsCallsAndAnswers) {
     ASSERT_EQ(host->Calls().size(), 5u);
     EXPECT_EQ(std::get<int>(host->Calls()[3].args[0]), 3);
     EXPECT_EQ(host->CallCount("pay"), 1);
+}
+
+TEST(Platform, HostFailuresBecomeResultsAtTheEdge) {
+    testing_support::TestApp app;
+    HostResult none = Platform::CallHost("getChannel", {}, HostReturn::String);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.error, "no host activity is available.");
+    auto host = std::make_shared<ScriptedHost>();
+    host->Answer("getAge", 16);
+    host->Fail("moreGame", "no such method");
+    Platform::SimulateAndroid(host);
+    HostResult failed = Platform::CallHost("moreGame", {}, HostReturn::Void);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, "host method moreGame failed: no such method");
+    HostResult age = Platform::CallHost("getAge", {}, HostReturn::Int);
+    ASSERT_TRUE(age.ok);
+    EXPECT_EQ(std::get<int>(age.value), 16);
 }
 
 TEST(Platform, HostMessagesArriveNextFrameAtTheNamedObject) {

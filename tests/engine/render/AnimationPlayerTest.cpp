@@ -1,12 +1,12 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldTable.h"
 #include "engine/data/Resources.h"
 #include "engine/render/AnimatableProperties.h"
 #include "engine/render/AnimationPlayer.h"
 #include "engine/render/SpriteView.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ public:
         return p == "alpha" ? std::optional<float>(alpha) : std::nullopt;
     }
 };
-ENGINE_COMPONENT(RenderTestFade)
+TEST_COMPONENT(RenderTestFade)
 
 void WriteResource(const std::filesystem::path& root, const std::string& path, const std::string& text) {
     std::filesystem::path file = root / path;

@@ -1,8 +1,8 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using testing_support::TestApp;
 namespace {
 
 class Host : public Component {};
-ENGINE_COMPONENT(Host)
+TEST_COMPONENT(Host)
 
 struct TaskFixture : ::testing::Test {
     TestApp app{AppOptions{.dt = 0.1}};

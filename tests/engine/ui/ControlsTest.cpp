@@ -1,6 +1,5 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -8,6 +7,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
             });
     }
 };
-ENGINE_COMPONENT(ControlProbe)
+TEST_COMPONENT(ControlProbe)
 
 // Screen 1080 x 1920, centre (540, 960).
 const char* Controls = R"({"objects": [

@@ -1,6 +1,5 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/ui/Button.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
     }
     void OnPointerDown(const PointerEvent&) override { g_heard.push_back(Name() + " world press"); }
 };
-ENGINE_COMPONENT(UiProbe)
+TEST_COMPONENT(UiProbe)
 
 // 1080 x 1920 screen. The Play button is 200 x 100 at the centre (440..640, 910..1010) with a label
 // inside; below it in the world a collider that must not get presses the button took.

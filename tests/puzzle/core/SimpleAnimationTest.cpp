@@ -1,8 +1,8 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "puzzle/core/SimpleAnimation.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using testing_support::TestApp;
 namespace {
 
 class TweenHost : public Component {};
-ENGINE_COMPONENT_NAMED(TweenHost, "PuzzleTweenHost")
+TEST_COMPONENT_NAMED(TweenHost, "PuzzleTweenHost")
 
 // dt 0.1 keeps frame counts readable: a 0.25 s tween steps at 0.1, 0.2, 0.3 and ends on the next frame.
 struct TweenFixture : ::testing::Test {

@@ -1,11 +1,11 @@
 #include "support/TestApp.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "puzzle/ui/BasePanel.h"
 #include "puzzle/ui/BasePopup.h"
 #include "puzzle/ui/UIManager.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
     void OnShown() override { ++shown; }
     void OnHidden() override { ++hidden; }
 };
-ENGINE_COMPONENT_NAMED(ProbePanel, "PuzzleProbePanel")
+TEST_COMPONENT_NAMED(ProbePanel, "PuzzleProbePanel")
 
 class ProbePopup : public BasePopup {
 public:
@@ -32,7 +32,7 @@ protected:
     void OnShown() override { ++shown; }
     void OnHidden() override { ++hidden; }
 };
-ENGINE_COMPONENT_NAMED(ProbePopup, "PuzzleProbePopup")
+TEST_COMPONENT_NAMED(ProbePopup, "PuzzleProbePopup")
 
 // Frames of 0.05 s: a 0.25 s fade takes 5 steps, a 0.35 s grow 7, a 0.245 s shrink 5.
 struct Views : ::testing::Test {

@@ -1,0 +1,86 @@
+#include "engine/data/SceneManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneLoader.h"
+
+#include <optional>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct PendingLoad {
+    std::string name;
+    int index = -1;
+};
+
+struct State {
+    std::optional<PendingLoad> pendingLoad;
+    bool firstSceneLoaded = false;
+    std::vector<std::function<void()>> startupHooks;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+} // namespace
+
+void SceneManager::RequestSceneLoad(std::string name) {
+    S().pendingLoad = PendingLoad{std::move(name), -1};
+}
+
+void SceneManager::RequestSceneLoad(int buildIndex) {
+    S().pendingLoad = PendingLoad{"", buildIndex};
+}
+
+bool SceneManager::HasPendingSceneLoad() {
+    return S().pendingLoad.has_value();
+}
+
+void SceneManager::AddStartupHook(std::function<void()> hook) {
+    S().startupHooks.push_back(std::move(hook));
+}
+
+bool SceneManager::LoadSceneNow(std::string_view name) {
+    auto source = SceneCatalog::Find(name);
+    if (!source) {
+        Log::Error("Scene \"" + std::string(name) +
+                   "\" does not exist. Add it to assets/scenes/scenes.json or register it first.");
+        return false;
+    }
+    Scene* scene = World::Get().ReplaceScenes(source->name, source->buildIndex);
+    SceneLoader::Build(*source, *scene);
+    if (!S().firstSceneLoaded) {
+        S().firstSceneLoaded = true;
+        auto hooks = S().startupHooks; // a hook may load a scene
+        for (auto& hook : hooks)
+            hook();
+    }
+    return true;
+}
+
+void SceneManager::ProcessSceneLoad() {
+    if (!S().pendingLoad)
+        return;
+    PendingLoad load = *S().pendingLoad;
+    S().pendingLoad.reset();
+    if (load.index >= 0) {
+        auto name = SceneCatalog::NameAt(load.index);
+        if (!name) {
+            Log::Error("There is no scene at position " + std::to_string(load.index) + " of the scene list.");
+            return;
+        }
+        load.name = *name;
+    }
+    LoadSceneNow(load.name);
+}
+
+void SceneManager::Reset() {
+    S() = State{};
+}
+
+} // namespace engine

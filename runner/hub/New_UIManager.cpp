@@ -6,6 +6,7 @@
 #include "engine/data/FieldTable.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/ScreenJoystick.h"
 #include "runner/hub/GetWing.h"
 #include "runner/hub/HomeGetMoney.h"
@@ -56,7 +57,7 @@ void New_UIManager::JumpScene() {
         skins->ChangeSkin(engine::Prefs::GetInt("eChoiceClothesIndex", 0));
     if (engine::SceneObject* loading = LoadingUI.Get())
         loading->SetActive(true);
-    engine::World::Get().RequestSceneLoad(sceneName);
+    engine::SceneManager::RequestSceneLoad(sceneName);
 }
 
 void New_UIManager::ReleaseJoystick() {

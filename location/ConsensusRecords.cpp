@@ -1,5 +1,6 @@
 #include "location/ConsensusRecords.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/data/FieldTable.h"
 #include "location/RecordJson.h"
 
@@ -46,7 +47,7 @@ std::string ToJsonText(const MultiAPIVerification& r) {
 }
 
 std::optional<MultiAPIVerification> ParseVerification(std::string_view text) {
-    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    const nlohmann::json j = engine::ParseJsonOrDiscard(text);
     if (j.is_discarded() || !j.is_object())
         return std::nullopt;
     MultiAPIVerification r;

@@ -1,6 +1,7 @@
 #include "location/PreciseGeoValidator.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -95,7 +96,7 @@ std::string Dump(const json& j) {
 
 // A stored record: false, with `error` set, when the text is not a JSON object.
 bool ParseStored(const std::string& text, json& out, std::string& error) {
-    out = json::parse(text, nullptr, false);
+    out = engine::ParseJsonOrDiscard(text);
     if (out.is_discarded()) {
         error = "stored text is not valid JSON";
         return false;

@@ -2,6 +2,17 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
+#include "runner/hub/ChoiceLevel.h"
+#include "runner/hub/ClothBtn.h"
+#include "runner/hub/GetMoney.h"
+#include "runner/hub/GetWing.h"
+#include "runner/hub/HomeGetMoney.h"
+#include "runner/hub/JinBiManager.h"
+#include "runner/hub/JumpScene.h"
+#include "runner/hub/NameLabel.h"
+#include "runner/hub/New_NPC.h"
+#include "runner/hub/New_UIManager.h"
+#include "runner/hub/SkinChanger.h"
 #include "runner/items/HealthAndStaminaUI.h"
 #include "runner/items/MoveCamera.h"
 #include "runner/items/Pop.h"
@@ -28,6 +39,18 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<HealthAndStaminaUI>("HealthAndStaminaUI");
     registry.Add<MoveCamera>("MoveCamera");
     registry.Add<YunJin>("YunJin");
+    registry.Add<New_UIManager>("New_UIManager");
+    registry.Add<HomeGetMoney>("HomeGetMoney");
+    registry.Add<JinBiManager>("JinBiManager");
+    registry.Add<GetMoney>("GetMoney");
+    registry.Add<GetWing>("GetWing");
+    registry.Add<SkinChanger>("SkinChanger");
+    registry.Add<ClothBtn>("ClothBtn");
+    registry.Add<ChoiceLevel>("ChoiceLevel");
+    registry.Add<JumpScene>("JumpScene");
+    registry.Add<New_NPC>("New_NPC");
+    registry.Add<NpcName>("NpcName");
+    registry.Add<PlayerName>("PlayerName");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

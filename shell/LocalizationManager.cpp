@@ -51,7 +51,7 @@ LocalizationManager& LocalizationManager::GetInstance() {
                 _instance.reset();
         }
     };
-    auto forget = std::make_shared<Forget>(_instance.get());
+    std::shared_ptr<Forget> forget(new Forget{_instance.get()}); // no temporary: its destructor would forget
     engine::World::Get().AddHook(engine::FramePhase::EndOfFrame, [forget] {});
     if (!engine::Prefs::Has(LangKey)) {
         Constant* bridge = Constant::instance.Get();

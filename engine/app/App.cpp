@@ -146,7 +146,14 @@ void App::BuildModules() {
     _modules.push_back({"input", init(&App::InitInput), [] { Input::Reset(); }, {}});
     _modules.push_back({"web requests",
                         [](std::string&) {
-                            net::SetEnabled(Settings::Current().GetBool("location.enabled", true));
+                            // Only a plain false switches the outside services off; anything else
+                            // that tried is said out loud.
+                            const bool online = Settings::Current().GetBool("location.enabled", true);
+                            if (online && Settings::Current().IsMalformedBool("location.enabled"))
+                                Log::Warning(
+                                    "Settings: \"location.enabled\" is not false, so the location gate "
+                                    "stays on and asks the outside services.");
+                            net::SetEnabled(online);
                             return true;
                         },
                         [] { net::Shutdown(); },
@@ -328,8 +335,13 @@ bool App::Start(std::string& error) {
         error = "The scene list is empty: add scenes to assets/scenes/scenes.json.";
         return false;
     }
-    if (!SceneCatalog::Find(scene)) {
+    auto source = SceneCatalog::Find(scene);
+    if (!source) {
         error = "The start scene \"" + scene + "\" does not exist.";
+        return false;
+    }
+    if (source->broken) {
+        error = "The start scene \"" + scene + "\" cannot be read: " + source->file + " is not valid JSON.";
         return false;
     }
     SceneManager::LoadSceneNow(scene);

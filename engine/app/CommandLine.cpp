@@ -1,6 +1,8 @@
 #include "engine/app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 namespace engine {
 
@@ -26,6 +28,31 @@ std::string CommandLineHelp() {
 }
 
 namespace {
+
+const char* const Options[] = {"--help",       "-h",         "--headless", "--window", "--realtime",
+                               "--dump-prefs", "--host-sim", "--scene",    "--frames", "--dt",
+                               "--until",      "--input",    "--data-dir", "--log",    "--settings",
+                               "--screenshot", "--assets",   "--seed",     "--size"};
+
+bool IsOption(const std::string& arg) {
+    return std::find(std::begin(Options), std::end(Options), arg) != std::end(Options);
+}
+
+// An input script is read whole before the first frame: a folder reads as nothing, and a pipe or a
+// device would block the start or never end. Missing files are left to the loader, which says so.
+std::string InputFileProblem(const std::string& path) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found ||
+        status.type() == std::filesystem::file_type::regular)
+        return {};
+    const char* what = status.type() == std::filesystem::file_type::directory ? "a folder"
+                       : status.type() == std::filesystem::file_type::fifo    ? "a named pipe"
+                       : status.type() == std::filesystem::file_type::socket  ? "a socket"
+                                                                              : "a device";
+    return "--input needs a file, but \"" + path + "\" is " + what;
+}
+
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size();
@@ -38,9 +65,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.headless = false; // the executable opens a window unless told otherwise
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // The word after an option is its value, unless it is an option itself: "--log --headless" is a
+        // forgotten value, not a log file named "--headless". An empty value names nothing either.
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
                 cl.error = a + " needs a value";
+                return false;
+            }
+            if (IsOption(args[i + 1])) {
+                cl.error = a + " needs a value before the option " + args[i + 1];
+                return false;
+            }
+            if (args[i + 1].empty()) {
+                cl.error = a + " needs a value, not an empty text";
                 return false;
             }
             out = args[++i];
@@ -88,6 +125,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--input") {
             if (!value(o.inputFile))
                 break;
+            if (std::string problem = InputFileProblem(o.inputFile); !problem.empty()) {
+                cl.error = problem;
+                break;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir))
                 break;

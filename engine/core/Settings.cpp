@@ -1,5 +1,6 @@
 #include "engine/core/Settings.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -35,6 +36,28 @@ template <class J> J* FindIn(J& node, std::string_view key) {
             continue;
         if (J* found = FindIn(*child, key.substr(dot + 1)))
             return found;
+    }
+    return nullptr;
+}
+
+// When `key` is not found: the section on its way that is there but not an object ("location" of
+// {"location": false} for "location.enabled"), with its dotted name, so the reader hears why.
+const Json* Blocker(const Json& node, std::string_view key, std::string& section) {
+    if (!node.is_object())
+        return nullptr;
+    for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1)) {
+        auto child = node.find(key.substr(0, dot));
+        if (child == node.end())
+            continue;
+        if (!child->is_object()) {
+            section = std::string(key.substr(0, dot));
+            return &*child;
+        }
+        std::string inner;
+        if (const Json* found = Blocker(*child, key.substr(dot + 1), inner)) {
+            section = std::string(key.substr(0, dot)) + "." + inner;
+            return found;
+        }
     }
     return nullptr;
 }
@@ -123,8 +146,8 @@ bool Settings::LoadFile(const std::filesystem::path& path, std::string& error) {
 bool Settings::LoadText(std::string_view json, std::string& error, std::string_view sourceName) {
     Json parsed;
     try {
-        parsed = Json::parse(json);
-    } catch (const Json::parse_error& e) {
+        parsed = ParseJson(json);
+    } catch (const Json::exception& e) { // a syntax error, or a number too large for a double
         error = fmt::format("Settings {} is not valid JSON: {}", sourceName, ParseProblem(e.what()));
         return false;
     }
@@ -139,7 +162,20 @@ bool Settings::LoadText(std::string_view json, std::string& error, std::string_v
 }
 
 const Json* Settings::Find(std::string_view dottedKey) const {
-    return FindIn(_root, dottedKey);
+    const Json* found = FindIn(_root, dottedKey);
+    if (!found) {
+        std::string section;
+        if (const Json* blocker = Blocker(_root, dottedKey, section))
+            WarnWrongType(section, *blocker, "an object");
+    }
+    return found;
+}
+
+bool Settings::IsMalformedBool(std::string_view dottedKey) const {
+    if (const Json* value = FindIn(_root, dottedKey))
+        return !value->is_boolean();
+    std::string section;
+    return Blocker(_root, dottedKey, section) != nullptr;
 }
 
 bool Settings::Has(std::string_view dottedKey) const {

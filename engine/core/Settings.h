@@ -4,7 +4,8 @@
 // environment variable TESSARY_SETTINGS. A key is found nested ({"location": {"serviceA": "..."}})
 // or written flat at any level ({"location.serviceA": "..."}); a literal key wins over a nested path.
 // A getter never fails: a missing key gives the default, a value of the wrong type gives the default
-// and a warning (once per key).
+// and a warning (once per key), and so does a key behind a section that is not an object
+// ({"location": false}), with the warning naming the section.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,9 @@ public:
     double GetDouble(std::string_view dottedKey, double def) const; // any JSON number
     bool GetBool(std::string_view dottedKey, bool def) const;       // true/false only, not "true" or 1
     bool Has(std::string_view dottedKey) const;
+    // The key is there but not true/false, or a section on its way is not an object (each warned once by
+    // the getters): for switches whose default must not be taken without a word.
+    bool IsMalformedBool(std::string_view dottedKey) const;
     void Set(std::string_view dottedKey, nlohmann::json value); // for tests and the host simulator
 
     // ---- the process-wide settings ------------------------------------------------------------

@@ -22,6 +22,7 @@ public:
     std::string source;
     SceneObject* ResolveObject(std::string_view) override { return nullptr; }
     void Error(const std::string& message) override { Log::Error(source + ": " + message); }
+    void Warning(const std::string& message) override { Log::Warning(source + ": " + message); }
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -72,17 +73,34 @@ void FieldTable::Error(const std::string& message) {
         _context->Error("field \"" + _current + "\" " + message);
 }
 
+void FieldTable::Warning(const std::string& message) {
+    if (_context)
+        _context->Warning("field \"" + _current + "\" " + message);
+}
+
+namespace {
+// A JSON number that fits a float; 1e300 does not, and converting it would be undefined.
+bool FloatOf(const Json& j, float& out) {
+    if (!j.is_number())
+        return false;
+    double d = j.get<double>();
+    if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+} // namespace
+
 bool ReadFloats(const Json& j, float* out, int count, FieldTable& t) {
     if (!j.is_array() || static_cast<int>(j.size()) != count) {
         t.Error("expects a list of " + std::to_string(count) + " numbers, found " + JsonTypeName(j));
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) {
+        if (!FloatOf(j[static_cast<std::size_t>(i)], out[i])) {
             t.Error("expects numbers in its list");
             return false;
         }
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
     }
     return true;
 }
@@ -105,11 +123,10 @@ bool FieldCodec<Color>::Read(const Json& j, Color& v, FieldTable& t) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
+            if (!FloatOf(j[i], c[i])) {
                 t.Error("expects numbers in its colour");
                 return false;
             }
-            c[i] = j[i].get<float>();
         }
         v = {c[0], c[1], c[2], c[3]};
         return true;

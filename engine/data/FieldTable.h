@@ -22,7 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -54,6 +57,8 @@ public:
     // For copying (see FieldValues): the copy of the object that had `original`'s id, or the live
     // object itself when it is outside the copied tree (nullptr when it is gone).
     virtual SceneObject* CopyOf(ObjectId original);
+    // A value that was read but had to be changed (brought into its range); an error unless told apart.
+    virtual void Warning(const std::string& message) { Error(message); }
 };
 
 class FieldTable {
@@ -67,6 +72,9 @@ public:
     static FieldTable Applying(const FieldValues& values, FieldContext* context);
 
     template <class T> void Add(std::string_view name, T& field);
+    // Like Add for a number with a documented range: a value read outside lo..hi is brought to the
+    // nearest end, with a warning naming both (sizes that nothing else bounds, such as the tray's rows).
+    template <class T> void AddInRange(std::string_view name, T& field, T lo, T hi);
 
     Mode GetMode() const { return _mode; }
     FieldContext* Context() const { return _context; }
@@ -75,6 +83,7 @@ public:
     std::vector<std::string> UnclaimedKeys(const std::set<std::string>& ignore = {}) const;
     const std::string& CurrentField() const { return _current; }
     void Error(const std::string& message);
+    void Warning(const std::string& message);
 
 private:
     friend class FieldValues;
@@ -162,19 +171,47 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             t.Error("expects a number, found " + JsonTypeName(j));
             return false;
         }
+        // Checked in double: every whole number a field type holds fits, and 1e300 never reaches a cast.
+        constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+        constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !j.is_number_unsigned()) {
-                double d = j.get<double>();
-                if (d != static_cast<double>(static_cast<long long>(d))) {
-                    t.Error("expects a whole number, found " + j.dump());
-                    return false;
-                }
+            if (j.is_number_unsigned()) {
+                if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    return OutOfRange(j, t);
+                v = static_cast<T>(j.get<std::uint64_t>());
+                return true;
             }
-            v = static_cast<T>(j.get<long long>());
+            if (j.is_number_integer()) {
+                auto i = j.get<std::int64_t>();
+                if constexpr (std::is_unsigned_v<T>) {
+                    if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(hi))
+                        return OutOfRange(j, t);
+                } else if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                           i > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+                    return OutOfRange(j, t);
+                }
+                v = static_cast<T>(i);
+                return true;
+            }
+            double d = j.get<double>();
+            if (d != std::trunc(d)) {
+                t.Error("expects a whole number, found " + j.dump());
+                return false;
+            }
+            if (!(d >= lo && d < hi)) // hi itself may round up past the type's largest value
+                return OutOfRange(j, t);
+            v = static_cast<T>(d);
         } else {
-            v = static_cast<T>(j.get<double>());
+            double d = j.get<double>();
+            if (!(d >= lo && d <= hi))
+                return OutOfRange(j, t);
+            v = static_cast<T>(d);
         }
         return true;
+    }
+    static bool OutOfRange(const Json& j, FieldTable& t) {
+        t.Error("is " + j.dump() + ", which does not fit its number type");
+        return false;
     }
     static Json Write(const T& v, FieldTable&) { return v; }
 };
@@ -469,6 +506,17 @@ template <class T> void FieldTable::Apply(std::string_view name, T& field) {
     using Stored = typename FieldCopy<T>::Stored;
     if (const CapturedValue* value = FindApplied(name, &FieldTypeTag<T>))
         FieldCopy<T>::Apply(static_cast<const FieldValues::Held<Stored>*>(value)->value, field, *this);
+}
+
+template <class T> void FieldTable::AddInRange(std::string_view name, T& field, T lo, T hi) {
+    bool present = _mode == Mode::Read && _json && _json->is_object() && _json->contains(name);
+    Add(name, field);
+    if (!present || (field >= lo && field <= hi))
+        return;
+    T was = field;
+    field = field < lo ? lo : hi;
+    Warning("is " + Json(was).dump() + ", outside " + Json(lo).dump() + ".." + Json(hi).dump() + "; using " +
+            Json(field).dump());
 }
 
 template <class T> void FieldTable::Add(std::string_view name, T& field) {

@@ -1,5 +1,6 @@
 #include "engine/data/JsonResource.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneCatalog.h"
@@ -33,7 +34,7 @@ std::optional<JsonResource> JsonResource::Load(std::string_view path) {
 std::optional<nlohmann::json> JsonResource::Parse(std::string_view text, const std::string& source) {
     // The parser's exception is the only way to its line and column, which the error line names.
     try {
-        return nlohmann::json::parse(text);
+        return ParseJson(text);
     } catch (const std::exception& e) {
         Log::Error(JsonErrorText(source, e));
         return std::nullopt;

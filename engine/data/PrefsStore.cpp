@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 #include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -48,6 +51,9 @@ constexpr char DatabaseMagic[16] = "SQLite format 3"; // with its terminating ze
 
 // Long enough to ride out another connection's short write, short enough not to freeze a frame for long.
 constexpr int BusyTimeoutMs = 100;
+
+// How often a store that could not be written tries again, on the next write after the pause.
+constexpr std::chrono::seconds RetryInterval{5};
 
 // An empty string_view may carry a null pointer, which SQLite would store as NULL instead of ''.
 const char* TextOrEmpty(std::string_view text) {
@@ -93,7 +99,9 @@ std::filesystem::path AsideName(const std::filesystem::path& path) {
     return candidate;
 }
 
-enum class OpenStatus { Ok, Damaged, Busy, Failed };
+// Damaged: the file is not a store we can read, and only then is it moved aside. Unwritable: a healthy
+// store the system will not let us write (read-only, disk full, no rights): kept, read, retried later.
+enum class OpenStatus { Ok, Damaged, Unwritable, Busy, Failed };
 
 struct OpenResult {
     OpenStatus status = OpenStatus::Failed;
@@ -105,10 +113,14 @@ OpenStatus Classify(int rc) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return OpenStatus::Busy; // another process holds it: not ours to move away
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return OpenStatus::Damaged;
     case SQLITE_NOMEM:
         return OpenStatus::Failed;
     default:
-        return OpenStatus::Damaged;
+        return OpenStatus::Unwritable; // read-only, full, no rights, an I/O error: the file may be fine
     }
 }
 
@@ -123,6 +135,9 @@ struct PrefsStore::Impl {
     Cache cache;
     std::set<int> loggedErrorKinds; // primary SQLite result codes already reported
     bool dirty = false;             // a write failed: the file is behind the cache
+    bool retryWrites = false;       // the file was only readable: the cache runs ahead, writes retried
+    std::chrono::steady_clock::time_point lastRetry{};
+    std::function<bool()> acceptsWrites; // test seam: false opens the file as a read-only medium would
 
     ~Impl() { Close(); }
 
@@ -156,9 +171,55 @@ struct PrefsStore::Impl {
             MoveAsideAndReopen(first.reason);
             return;
         }
+        if (first.status == OpenStatus::Unwritable) {
+            OpenReadOnly(first.reason);
+            return;
+        }
         Log::Error(fmt::format("Prefs store {} could not be opened ({}); values are kept in memory for this "
                                "session only.",
                                path.string(), first.reason));
+    }
+
+    // A store that reads but cannot be written: its values are served from memory, new ones are kept
+    // there, and every write after a pause tries the file again.
+    void OpenReadOnly(const std::string& reason) {
+        OpenResult read = TryOpen(Access::ReadOnly);
+        Close();
+        if (read.status == OpenStatus::Ok) {
+            retryWrites = true;
+            lastRetry = std::chrono::steady_clock::now();
+            Log::Warning(
+                fmt::format("Prefs store {} cannot be written ({}); playing on with its values in memory "
+                            "and saving them when it accepts writes again.",
+                            path.string(), reason));
+            return;
+        }
+        cache.clear();
+        if (read.status == OpenStatus::Damaged) {
+            MoveAsideAndReopen(read.reason);
+            return;
+        }
+        Log::Error(fmt::format("Prefs store {} could not be opened ({}); values are kept in memory for this "
+                               "session only.",
+                               path.string(), reason));
+    }
+
+    // The file accepts writes again: it is brought level with the cache, which is the newer state.
+    void RetryWrites(bool now) {
+        auto clock = std::chrono::steady_clock::now();
+        if (!now && clock - lastRetry < RetryInterval)
+            return;
+        lastRetry = clock;
+        if (TryOpen(Access::ReadWrite, false).status != OpenStatus::Ok) {
+            Close();
+            return;
+        }
+        retryWrites = false;
+        dirty = true;
+        Resync();
+        if (!dirty)
+            Log::Info(fmt::format("Prefs store {} accepts writes again; the values kept in memory are saved.",
+                                  path.string()));
     }
 
     void MoveAsideAndReopen(const std::string& reason) {
@@ -199,19 +260,30 @@ struct PrefsStore::Impl {
 
     // Caught before SQLite sees the file: on a file that is not a database SQLite may delete the "-wal"
     // beside it, and that log is part of what the user should get back.
+    // Only a regular file is opened at all: a named pipe or a device in its place would block the start
+    // or never end, and is not ours to move away.
     OpenResult LooksLikeADatabase() const {
         std::error_code ec;
         auto status = std::filesystem::status(path, ec);
         if (status.type() == std::filesystem::file_type::directory)
             return {OpenStatus::Damaged, "a folder is in its place"};
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        if (!ec && status.type() != std::filesystem::file_type::regular &&
+            status.type() != std::filesystem::file_type::not_found)
+            return {OpenStatus::Failed, "it is not a regular file"};
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             return {OpenStatus::Ok, {}}; // missing or unreadable: SQLite creates it or says why not
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return {OpenStatus::Failed, "it is not a regular file"};
+        }
         char header[16] = {};
-        in.read(header, sizeof header);
-        if (in.gcount() == 0)
+        ssize_t got = ::read(fd, header, sizeof header);
+        ::close(fd);
+        if (got == 0)
             return {OpenStatus::Ok, {}}; // an empty file is a new store
-        if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+        if (got < static_cast<ssize_t>(sizeof header) ||
             std::memcmp(header, DatabaseMagic, sizeof header) != 0)
             return {OpenStatus::Damaged, "the file is not a database"};
         return {OpenStatus::Ok, {}};
@@ -219,21 +291,29 @@ struct PrefsStore::Impl {
 
     OpenResult Fail(int rc) const { return {Classify(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
 
-    OpenResult TryOpen() {
-        int rc = sqlite3_open_v2(path.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // ReadOnly checks and loads the file without a single write; `load` false keeps the cache as it is.
+    OpenResult TryOpen(Access access = Access::ReadWrite, bool load = true) {
+        bool readOnly = access == Access::ReadOnly || (acceptsWrites && !acceptsWrites());
+        int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK)
             return Fail(rc);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
-        if (sqlite3_db_readonly(db, "main") == 1)
-            return {OpenStatus::Damaged, "the file is read-only"};
+        if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
+            return {OpenStatus::Unwritable, "the file is read-only"};
 
         // The first read is where SQLite notices a file that is not a database at all.
         if (OpenResult check = QuickCheck(); check.status != OpenStatus::Ok)
             return check;
-        if (OpenResult schema = CheckSchema(); schema.status != OpenStatus::Ok)
+        bool hasTable = false;
+        if (OpenResult schema = CheckSchema(hasTable); schema.status != OpenStatus::Ok)
             return schema;
+        if (access == Access::ReadOnly)
+            return hasTable ? LoadAll() : OpenResult{OpenStatus::Ok, {}};
 
         // WAL with synchronous=NORMAL: a commit is in the OS before the call returns, so it survives a killed
         // process (not a power cut), and no fsync lands on the main thread per write.
@@ -255,7 +335,7 @@ struct PrefsStore::Impl {
             if (rc != SQLITE_OK)
                 return Fail(rc);
         }
-        return LoadAll();
+        return load ? LoadAll() : OpenResult{OpenStatus::Ok, {}};
     }
 
     // Runs `sql` and keeps the first column of its first row.
@@ -285,7 +365,7 @@ struct PrefsStore::Impl {
     }
 
     // An empty file is a new store; a database of someone else's, or a prefs table of another shape, is not.
-    OpenResult CheckSchema() {
+    OpenResult CheckSchema(bool& hasTable) {
         std::string table;
         int rc = Query(
             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -297,6 +377,7 @@ struct PrefsStore::Impl {
             return {OpenStatus::Ok, {}};
         if (table != "prefs")
             return {OpenStatus::Damaged, "the file holds another kind of database"};
+        hasTable = true;
 
         sqlite3_stmt* stmt = nullptr;
         rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &stmt, nullptr);
@@ -401,6 +482,8 @@ struct PrefsStore::Impl {
             it = cache.emplace(std::string(key), std::move(value)).first;
         else
             it->second = std::move(value);
+        if (!db && retryWrites)
+            RetryWrites(false);
         if (!db)
             return;
         if (int rc = BindValue(key, it->second); rc != SQLITE_OK)
@@ -412,6 +495,8 @@ struct PrefsStore::Impl {
     void Erase(std::string_view key) {
         if (auto it = cache.find(key); it != cache.end())
             cache.erase(it);
+        if (!db && retryWrites)
+            RetryWrites(false);
         if (!db)
             return;
         if (int rc = Run(erase, key); rc != SQLITE_OK)
@@ -422,6 +507,8 @@ struct PrefsStore::Impl {
 
     void EraseAll() {
         cache.clear();
+        if (!db && retryWrites)
+            RetryWrites(false);
         if (!db)
             return;
         if (int rc = Run(eraseAll, {}); rc != SQLITE_OK)
@@ -471,6 +558,13 @@ struct PrefsStore::Impl {
 
 PrefsStore::PrefsStore(const std::filesystem::path& path) : _impl(std::make_unique<Impl>()) {
     _impl->path = path;
+    _impl->Open();
+}
+
+PrefsStore::PrefsStore(const std::filesystem::path& path, std::function<bool()> mediumAcceptsWrites)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->path = path;
+    _impl->acceptsWrites = std::move(mediumAcceptsWrites);
     _impl->Open();
 }
 
@@ -542,7 +636,9 @@ void PrefsStore::DeleteAll() {
 }
 
 void PrefsStore::Save() {
-    if (_impl->db && _impl->dirty)
+    if (!_impl->db && _impl->retryWrites)
+        _impl->RetryWrites(true);
+    else if (_impl->db && _impl->dirty)
         _impl->Resync();
 }
 

@@ -3,9 +3,13 @@
 #include "engine/data/FieldTable.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -93,10 +97,15 @@ std::vector<std::string> Resources::List(std::string_view folder,
         auto dir = prefix.empty() ? root : root / prefix;
         if (!std::filesystem::is_directory(dir, ec))
             continue;
-        for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (!entry.is_regular_file())
+        // Entries that cannot be looked at (a link into itself, a file without rights) are passed over,
+        // and a folder that fails half-way keeps what was listed before.
+        std::filesystem::directory_iterator it(
+            dir, std::filesystem::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            std::error_code entryError;
+            if (!it->is_regular_file(entryError))
                 continue;
-            std::string name = entry.path().filename().string();
+            std::string name = it->path().filename().string();
             for (auto ext : extensions) {
                 if (name.size() > ext.size() &&
                     name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
@@ -113,12 +122,32 @@ std::vector<std::string> Resources::List(std::string_view folder,
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Opened without blocking and checked before reading: a named pipe or a device in a file's place
+    // would otherwise wait for a writer, or never end.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ::close(fd);
+        if (n < 0)
+            return std::nullopt;
+        return text;
+    }
 }
 
 std::shared_ptr<TextAsset> TextAsset::LoadResource(std::string_view path) {

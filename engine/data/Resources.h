@@ -30,6 +30,7 @@ public:
     // Resource paths (without extension) of the files directly in `folder` with one of `extensions`.
     static std::vector<std::string> List(std::string_view folder,
                                          std::initializer_list<std::string_view> extensions);
+    // The whole of a regular file; none for anything else (a folder, a pipe, a device) or a read error.
     static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
     static void SetRoots(std::vector<std::filesystem::path> roots);

@@ -1,5 +1,6 @@
 #include "engine/data/SceneCatalog.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 
@@ -41,7 +42,7 @@ bool SceneCatalog::LoadList(const std::filesystem::path& scenesDir) {
         return false;
     }
     try {
-        auto data = nlohmann::json::parse(*text);
+        auto data = ParseJson(*text);
         std::vector<std::string> names;
         for (auto& entry : data.at("scenes"))
             names.push_back(entry.get<std::string>());
@@ -96,10 +97,11 @@ std::optional<SceneSource> SceneCatalog::Find(std::string_view name) {
         source.file = file.string();
     }
     try {
-        source.data = nlohmann::json::parse(*text);
+        source.data = ParseJson(*text);
     } catch (const std::exception& e) {
         Log::Error(JsonErrorText(source.file, e));
         source.data = nlohmann::json::object({{"objects", nlohmann::json::array()}});
+        source.broken = true;
     }
     return source;
 }

@@ -20,6 +20,7 @@ struct SceneSource {
     int buildIndex = -1;
     nlohmann::json data; // {"objects": [...]}; null when the file could not be read
     std::string file;    // for error messages
+    bool broken = false; // the file is there but is not valid JSON (logged); `data` is an empty scene
 };
 
 class SceneCatalog {

@@ -17,16 +17,57 @@
 namespace engine {
 namespace {
 
+// Nodes and component entries that came out of a template carry the file they came from under this
+// key, so their faults are reported there and not under the scene that uses the template. A control
+// character keeps it apart from any key an author can mean.
+const std::string SourceKey = "\x01source";
+
 const std::set<std::string> NodeKeys = {"name",       "tag",       "layer",
                                         "active",     "transform", "rect",
                                         "components", "children",  "dontDestroyOnLoad",
-                                        "template",   "comment"};
+                                        "template",   "comment",   SourceKey};
 
 struct Pending {
     Component* component;
     Json fields;
     std::string objectPath;
+    std::string source;
 };
+
+std::string SourceOf(const Json& node, const std::string& fallback) {
+    auto it = node.find(SourceKey);
+    return it != node.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// Marks what a template brings in (nodes, their component entries, their children) with its file;
+// what already carries a mark came from a deeper template and keeps it.
+void MarkSource(Json& node, const std::string& source) {
+    if (!node.is_object())
+        return;
+    if (!node.contains(SourceKey))
+        node[SourceKey] = source;
+    for (const char* list : {"components", "children"}) {
+        auto it = node.find(list);
+        if (it == node.end() || !it->is_array())
+            continue;
+        for (auto& entry : *it) {
+            if (std::string(list) == "children")
+                MarkSource(entry, source);
+            else if (entry.is_object() && !entry.contains(SourceKey))
+                entry[SourceKey] = source;
+        }
+    }
+}
+
+// A node or entry that both a template and the file using it wrote: its faults may be in either.
+void MarkOverridden(Json& merged, const Json& over, const std::string& overSource) {
+    std::string base = merged.is_object() ? SourceOf(merged, "") : "";
+    if (base.empty())
+        return;
+    std::string by = SourceOf(over, overSource);
+    if (base != by)
+        merged[SourceKey] = base + " (overridden in " + by + ")";
+}
 
 class BuildContext : public FieldContext {
 public:
@@ -35,6 +76,7 @@ public:
     std::unordered_map<SceneObject*, SceneObject*> instanceOf; // object -> its template instance root
     SceneObject* current = nullptr;                            // owner of the fields being read
     std::string currentPath;
+    std::string currentSource; // the file that holds what is being read; `source` when empty
     bool sceneWide = false;
     int errors = 0;
 
@@ -97,7 +139,11 @@ public:
 
     void Error(const std::string& message) override {
         ++errors;
-        Log::Error(source + ": object \"" + currentPath + "\": " + message);
+        Log::Error(Where() + message);
+    }
+    void Warning(const std::string& message) override { Log::Warning(Where() + message); }
+    std::string Where() const {
+        return (currentSource.empty() ? source : currentSource) + ": object \"" + currentPath + "\": ";
     }
 
     static std::string_view FirstPart(std::string_view p) { return p.substr(0, p.find('/')); }
@@ -107,9 +153,9 @@ public:
     }
 };
 
-void MergeNode(Json& base, const Json& over) {
+void MergeNode(Json& base, const Json& over, const std::string& overSource) {
     for (auto& [key, value] : over.items()) {
-        if (key == "template")
+        if (key == "template" || key == SourceKey)
             continue;
         if (key == "components" && value.is_array()) {
             if (!base.contains("components") || !base["components"].is_array())
@@ -120,9 +166,12 @@ void MergeNode(Json& base, const Json& over) {
                 bool merged = false;
                 if (entry.is_object() && entry.contains("type"))
                     for (std::size_t i = 0; i < list.size(); ++i)
-                        if (!used.count(i) && list[i].is_object() &&
-                            list[i].value("type", "") == entry["type"]) {
-                            list[i].merge_patch(entry);
+                        if (!used.count(i) && list[i].is_object() && list[i].contains("type") &&
+                            list[i]["type"] == entry["type"]) {
+                            MarkOverridden(list[i], entry, overSource);
+                            Json patch = entry;
+                            patch.erase(SourceKey);
+                            list[i].merge_patch(patch);
                             used.insert(i);
                             merged = true;
                             break;
@@ -138,8 +187,9 @@ void MergeNode(Json& base, const Json& over) {
                 bool merged = false;
                 if (entry.is_object() && entry.contains("name") && !entry.contains("template"))
                     for (auto& child : list)
-                        if (child.is_object() && child.value("name", "") == entry["name"]) {
-                            MergeNode(child, entry);
+                        if (child.is_object() && child.contains("name") && child["name"] == entry["name"]) {
+                            MarkOverridden(child, entry, overSource);
+                            MergeNode(child, entry, SourceOf(entry, overSource));
                             merged = true;
                             break;
                         }
@@ -171,17 +221,42 @@ public:
             Log::Error(context.source + ": an object entry is not a JSON object.");
             return nullptr;
         }
+        const std::string nodeSource = SourceOf(nodeIn, context.source);
         Json node = nodeIn;
-        bool isInstance = node.contains("template");
+        bool isInstance = node.contains("template") && node["template"].is_string();
         if (isInstance)
-            node = SceneLoader::ExpandInstance(node, context.source);
+            node = SceneLoader::ExpandInstance(node, nodeSource);
 
-        std::string name = node.value("name", std::string("Object"));
+        auto nameIt = node.find("name");
+        bool goodName = nameIt == node.end() || nameIt->is_string();
+        std::string name = goodName && nameIt != node.end() ? nameIt->get<std::string>() : "Object";
         std::string path = parent ? parent->Path() + "/" + name : name;
         context.currentPath = path;
+        context.currentSource = SourceOf(node, context.source);
+        if (!goodName)
+            context.Error("\"name\" must be a text, found " + JsonTypeName(*nameIt) + "; it is called \"" +
+                          name + "\"");
+        if (node.contains("template") && !node["template"].is_string()) {
+            // Where the instance came from, not the template's file: it was never read.
+            context.currentSource = nodeSource;
+            context.Error("\"template\" must be a template's resource path, found " +
+                          JsonTypeName(node["template"]) + "; the object is built without a template");
+            context.currentSource = SourceOf(node, context.source);
+        }
         for (auto& [key, _] : node.items())
             if (!NodeKeys.count(key))
                 context.Error("has an unknown key \"" + key + "\"");
+        auto wrongKind = [&](const char* key, bool ok, const char* wanted) {
+            if (node.contains(key) && !ok)
+                context.Error("\"" + std::string(key) + "\" must be " + wanted + ", found " +
+                              JsonTypeName(node[key]) + "; it is ignored");
+        };
+        wrongKind("tag", node.contains("tag") && node["tag"].is_string(), "a text");
+        wrongKind("layer", node.contains("layer") && node["layer"].is_number_integer(), "a whole number");
+        wrongKind("active", node.contains("active") && node["active"].is_boolean(), "true or false");
+        wrongKind("dontDestroyOnLoad",
+                  node.contains("dontDestroyOnLoad") && node["dontDestroyOnLoad"].is_boolean(),
+                  "true or false");
 
         const bool hasRect = node.contains("rect");
         SceneObject* object =
@@ -197,18 +272,26 @@ public:
         // Objects stay switched off until the whole tree exists; the flag is restored before waking.
         bool active = !node.contains("active") || !node["active"].is_boolean() || node["active"].get<bool>();
         object->SetActive(active); // not awake yet either way: the flag only
-        if (node.value("dontDestroyOnLoad", false) && !parent)
+        auto persistent = node.find("dontDestroyOnLoad");
+        if (persistent != node.end() && persistent->is_boolean() && persistent->get<bool>() && !parent)
             pendingPersistent.push_back(object);
 
         const char* placementKey = hasRect ? "rect" : "transform";
-        if (node.contains(placementKey))
-            pending.push_back({object->GetTransform(), node[placementKey], path});
+        if (node.contains(placementKey)) {
+            if (node[placementKey].is_object())
+                pending.push_back({object->GetTransform(), node[placementKey], path, context.currentSource});
+            else
+                context.Error("\"" + std::string(placementKey) + "\" must be an object, found " +
+                              JsonTypeName(node[placementKey]) + "; the object keeps its default placement");
+        }
 
         if (node.contains("components")) {
             if (!node["components"].is_array()) {
                 context.Error("\"components\" must be a list");
             } else {
                 for (auto& entry : node["components"]) {
+                    context.currentPath = path;
+                    context.currentSource = SourceOf(entry, SourceOf(node, context.source));
                     if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
                         context.Error("has a component entry without a \"type\"");
                         continue;
@@ -216,7 +299,6 @@ public:
                     std::string type = entry["type"].get<std::string>();
                     auto component = ComponentRegistry::Create(type);
                     if (!component) {
-                        context.currentPath = path;
                         context.Error("has an unknown component type \"" + type + "\"");
                         continue;
                     }
@@ -228,15 +310,21 @@ public:
                     object->AddComponent(std::move(component)); // inactive: no calls yet
                     Json fields = entry;
                     fields.erase("type");
+                    fields.erase(SourceKey);
                     if (fields.contains("enabled")) {
                         if (fields["enabled"].is_boolean())
                             c->SetEnabled(fields["enabled"].get<bool>());
+                        else
+                            context.Error("component " + type +
+                                          ": \"enabled\" must be true or false, found " +
+                                          JsonTypeName(fields["enabled"]) + "; it is ignored");
                         fields.erase("enabled");
                     }
-                    pending.push_back({c, std::move(fields), path});
+                    pending.push_back({c, std::move(fields), path, context.currentSource});
                 }
             }
         }
+        context.currentSource = SourceOf(node, context.source);
         if (node.contains("children")) {
             if (!node["children"].is_array())
                 context.Error("\"children\" must be a list");
@@ -251,16 +339,23 @@ public:
         for (auto& p : pending) {
             context.current = p.component->Owner();
             context.currentPath = p.objectPath;
+            context.currentSource = p.source;
+            std::string what = dynamic_cast<Transform*>(p.component) ? std::string("its placement")
+                                                                     : "component " + p.component->TypeName();
             FieldTable table(FieldTable::Mode::Read, &p.fields, &context);
-            p.component->Fields(table);
-            for (auto& key : table.UnclaimedKeys({"comment"})) {
-                std::string what = dynamic_cast<Transform*>(p.component)
-                                       ? std::string("its placement")
-                                       : "component " + p.component->TypeName();
-                context.Error(what + " has an unknown field \"" + key + "\"");
+            try {
+                p.component->Fields(table);
+            } catch (const std::exception& e) {
+                // A field codec that met a value it did not expect: that component keeps its defaults from
+                // there on, and the load goes on.
+                context.Error(what + " could not be read (" + e.what() + ")");
+                continue;
             }
+            for (auto& key : table.UnclaimedKeys({"comment"}))
+                context.Error(what + " has an unknown field \"" + key + "\"");
         }
         context.current = nullptr;
+        context.currentSource.clear();
     }
 
     std::vector<SceneObject*> pendingPersistent;
@@ -280,10 +375,16 @@ Json SceneLoader::ExpandInstance(const Json& node, const std::string& source, in
         return copy;
     }
     Json base = blueprint->data;
-    if (base.contains("template") && depth < 16)
+    if (base.contains("template") && base["template"].is_string() && depth < 16)
         base = ExpandInstance(base, blueprint->source, depth + 1);
     base.erase("template");
-    MergeNode(base, node);
+    MarkSource(base, blueprint->source);
+    for (auto& [key, _] : node.items())
+        if (key != "template" && key != "comment" && key != SourceKey) {
+            MarkOverridden(base, node, source);
+            break;
+        }
+    MergeNode(base, node, source);
     return base;
 }
 

@@ -5,20 +5,27 @@
 #include "engine/input/Input.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 #include <sstream>
 
 namespace engine {
 namespace {
 
+// A finite number: "nan" and "inf" would reach screen positions and the hit tests behind them.
 bool ParseFloat(const std::string& s, float& out) {
     try {
         std::size_t used = 0;
         out = std::stof(s, &used);
-        return used == s.size();
+        return used == s.size() && std::isfinite(out);
     } catch (...) {
         return false;
     }
+}
+
+bool ParseWhole(const std::string& s, int& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
 }
 
 struct Shape {
@@ -83,7 +90,8 @@ bool InputScript::Parse(std::string_view text, std::string& error, std::string_v
         } else if (c.action == "touch") {
             static const std::set<std::string> phases = {"began", "moved", "stationary", "ended", "canceled"};
             float f;
-            if (c.args.size() != 4 || !phases.count(c.args[1]) || !ParseFloat(c.args[0], f) ||
+            int id;
+            if (c.args.size() != 4 || !phases.count(c.args[1]) || !ParseWhole(c.args[0], id) ||
                 !ParseFloat(c.args[2], f) || !ParseFloat(c.args[3], f))
                 return fail("\"touch\" needs: finger id, began|moved|ended, x, y");
         } else {
@@ -161,7 +169,8 @@ void InputScript::Apply(std::int64_t frame, float screenHeight) {
             Input::PointerPress(0, *p);
             _releases.push_back({frame + 1, false, 0, *p});
         } else if (c.action == "touch") {
-            int id = static_cast<int>(num(0));
+            int id = 0;
+            ParseWhole(c.args[0], id); // checked when the script was read
             Vec2 pos = screen(2);
             auto& touches = Input::Mutable().touches;
             Touch* t = nullptr;

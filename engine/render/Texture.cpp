@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 
@@ -255,7 +256,7 @@ std::shared_ptr<Sprite> Sprite::LoadResource(std::string_view path) {
         std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
     if (auto meta = Resources::FindFile(std::string(path) + ".sprite", {".json"})) {
         try {
-            auto j = nlohmann::json::parse(Resources::ReadFile(*meta).value_or("{}"));
+            auto j = ParseJson(Resources::ReadFile(*meta).value_or("{}"));
             sprite->pixelsPerUnit = j.value("pixelsPerUnit", sprite->pixelsPerUnit);
             if (j.contains("pivot") && j["pivot"].is_array() && j["pivot"].size() == 2)
                 sprite->pivot = {j["pivot"][0].get<float>(), j["pivot"][1].get<float>()};

@@ -1,5 +1,6 @@
 #include "engine/ui/MaterialParams.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/data/JsonResource.h"
 #include "engine/data/Resources.h"
@@ -124,7 +125,7 @@ std::shared_ptr<MaterialParams> MaterialParams::LoadResource(std::string_view pa
     auto resource = JsonResource::Read(path);
     if (!resource)
         return nullptr;
-    Json j = Json::parse(resource->text, nullptr, false);
+    Json j = ParseJsonOrDiscard(resource->text);
     auto m = std::make_shared<MaterialParams>();
     std::string error;
     if (j.is_discarded() || !m->ReadJson(j, error)) {

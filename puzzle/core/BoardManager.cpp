@@ -39,6 +39,19 @@ void SetLayerRecursive(SceneObject* object, int layer) {
         SetLayerRecursive(child, layer);
 }
 
+// A level the board can play, or none with the reason logged.
+std::optional<LevelData> LoadPlayableLevel(int index) {
+    std::optional<LevelData> level = LevelData::LoadFromResources(index);
+    if (level &&
+        (level->Rows() > BoardManager::MaxPlayableSide || level->Columns() > BoardManager::MaxPlayableSide)) {
+        engine::Log::Error(
+            engine::Format("[BoardManager] Level {0} is {1}x{2} cells; the board plays at most {3}x{3}.",
+                           index, level->Rows(), level->Columns(), BoardManager::MaxPlayableSide));
+        return std::nullopt;
+    }
+    return level;
+}
+
 } // namespace
 
 void BoardManager::Fields(engine::FieldTable& t) {
@@ -305,11 +318,11 @@ void BoardManager::GenerateTiles() {
     GameManager* gm = gameManager ? gameManager.Get() : GameManager::Instance();
     int index = gm ? gm->GetLevelDataIndex() : 1;
 
-    std::optional<LevelData> level = LevelData::LoadFromResources(index);
+    std::optional<LevelData> level = LoadPlayableLevel(index);
     if (!level) {
         engine::Log::Error(engine::Format("[BoardManager] Failed to load level {0}", index));
         if (index != 1) {
-            level = LevelData::LoadFromResources(1);
+            level = LoadPlayableLevel(1);
             engine::Log::Warning("[BoardManager] Falling back to Level 1 because the requested level data "
                                  "could not be loaded.");
             if (level)

@@ -61,6 +61,9 @@ public:
     static constexpr const char* TraySortingLayerName = "Tray";
     static constexpr float LeftClickDragThresholdPixels = 6.f;
     static constexpr int BlockConfigCount = 22;
+    // The largest level side the board builds: with the zoom's 4x it still shows cells a finger can tap,
+    // and it keeps a level to a few thousand objects. Larger levels are refused like unreadable ones.
+    static constexpr int MaxPlayableSide = 60;
 
     // ---- authored ------------------------------------------------------------------------------------
     std::shared_ptr<engine::Template> tileTemplate, emptyTileTemplate; // unset: loaded by path

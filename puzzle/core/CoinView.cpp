@@ -78,7 +78,7 @@ void CoinView::Fields(engine::FieldTable& t) {
     t.Add("flyDuration", flyDuration);
     t.Add("flyEase", flyEase);
     t.Add("curveStrength", curveStrength);
-    t.Add("curveSmoothness", curveSmoothness);
+    t.AddInRange("curveSmoothness", curveSmoothness, 4, 256); // points built per flight
     t.Add("useConsistentCurve", useConsistentCurve);
     t.Add("curveDirection", curveDirection);
     t.Add("curveProfile", curveProfile);

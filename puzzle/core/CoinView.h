@@ -55,7 +55,7 @@ public:
     float flyDuration = 0.45f;  // one flight
     SimpleEase flyEase = SimpleEase::InQuad;
     float curveStrength = 80.f;     // largest sideways bend, world units
-    int curveSmoothness = 16;       // points of a flight path (at least 4)
+    int curveSmoothness = 16;       // points of a flight path, 4 to 256
     bool useConsistentCurve = true; // false: each flight bends to a random side
     CurveDirection curveDirection = CurveDirection::Right;
     engine::Curve curveProfile; // bend along the flight, 0..1 of curveStrength

@@ -33,7 +33,7 @@ void TrayManager::Fields(engine::FieldTable& t) {
     t.Add("trayBG", trayBG);
     t.Add("moreSlotTransform", moreSlotTransform);
     t.Add("moreSlotCollider", moreSlotCollider);
-    t.Add("rows", rows);
+    t.AddInRange("rows", rows, 1, MaxRows);
     t.Add("cellSize", cellSize);
     t.Add("heightPerRow", heightPerRow);
     t.Add("moreSlotYPadding", moreSlotYPadding);

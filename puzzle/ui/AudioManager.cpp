@@ -23,8 +23,8 @@ void AudioManager::SetInstance(AudioManager* manager) {
 void AudioManager::Fields(engine::FieldTable& t) {
     t.Add("musicSource", musicSource);
     t.Add("sfxSource", sfxSource);
-    t.Add("musicVolume", musicVolume);
-    t.Add("sfxVolume", sfxVolume);
+    t.AddInRange("musicVolume", musicVolume, 0.f, 1.f);
+    t.AddInRange("sfxVolume", sfxVolume, 0.f, 1.f);
     t.Add("defaultMusicClip", defaultMusicClip);
     t.Add("playDefaultMusicOnStart", playDefaultMusicOnStart);
 }

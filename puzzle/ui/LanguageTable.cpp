@@ -1,6 +1,7 @@
 #include "puzzle/ui/LanguageTable.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "puzzle/ui/LanguageManager.h"
@@ -32,7 +33,7 @@ struct TableData {
 };
 
 void TableData::ReadFile(const std::string& path, const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json doc = engine::ParseJsonOrDiscard(text);
     if (doc.is_discarded() || !doc.is_object()) {
         engine::Log::Error(
             engine::Format("[LanguageTable] '{0}' is not a JSON object; its texts are skipped.", path));

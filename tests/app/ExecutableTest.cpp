@@ -6,14 +6,18 @@
 #include "engine/app/CommandLine.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/net/WebRequest.h"
 #include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,19 +69,44 @@ TEST_F(ExecutableFixture, BadInputStopsTheRunWithAClearMessage) {
     std::string script = WriteFile("input.txt", "10 tap 1 2\n# fine\n12 jump 3 4\n");
     struct Case {
         std::string args, message;
+        int code = 1; // 2: the command line itself
     } cases[] = {
         {"--scene Nowhere", "The start scene \"Nowhere\" does not exist."},
         {"--settings " + Quote(brokenSettings), brokenSettings},
         {"--settings " + Quote(Dir() + "/missing.json"), "missing.json"},
         {"--input " + Quote(script), "line 3: unknown action \"jump\""},
-        {"--frames many", "--frames needs a whole number"},
-        {"--bogus", "unknown option \"--bogus\""},
+        {"--frames many", "--frames needs a whole number", 2},
+        {"--bogus", "unknown option \"--bogus\"", 2},
+        {"--scene Unparsable", "The start scene \"Unparsable\" cannot be read: "},
     };
     for (auto& c : cases) {
         Result r = RunTessary(c.args + " --frames 2 --data-dir " + Quote(Dir() + "/d"));
-        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_EQ(r.code, c.code) << c.args;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// Arguments that cannot mean what they say stop the run before anything is created: exit 2.
+TEST_F(ExecutableFixture, ArgumentsThatNameNothingUsableAreRefusedWithExitTwo) {
+    ASSERT_EQ(mkfifo((Dir() + "/pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--log --frames 2", "--log needs a value before the option --frames"},
+        {"--data-dir '' --frames 2", "--data-dir needs a value, not an empty text"},
+        {"--input '' --frames 2", "--input needs a value, not an empty text"},
+        {"--input " + Quote(Dir()) + " --frames 2",
+         "--input needs a file, but \"" + Dir() + "\" is a folder"},
+        {"--input /dev/null --frames 2", "--input needs a file, but \"/dev/null\" is a device"},
+        {"--input " + Quote(Dir() + "/pipe") + " --frames 2",
+         "--input needs a file, but \"" + Dir() + "/pipe\" is a named pipe"},
+    };
+    for (auto& c : cases) {
+        Result r = RunTessary(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.output.find("tessary: " + c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists("--frames"));
 }
 
 TEST_F(ExecutableFixture, SettingsFromTheEnvironment) {
@@ -126,6 +155,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(engine::ParseCommandLine({"--dt", "0"}).error.empty());
     EXPECT_FALSE(engine::ParseCommandLine({"--size", "10"}).error.empty());
     EXPECT_FALSE(engine::ParseCommandLine({"--scene"}).error.empty());
+    // A value may look like an option as long as it is not one.
+    EXPECT_EQ(engine::ParseCommandLine({"--until", "--- done"}).options.until, "--- done");
 }
 
 namespace {
@@ -144,4 +175,44 @@ TEST(AppRun, UntilStopsAfterTheFrameThatLoggedTheText) {
     app.LoadScene("U", R"({"objects": [{"name": "L", "components": [{"type": "LogsAtFrameFive"}]}]})");
     EXPECT_EQ(app.App().Run(), 0);
     EXPECT_EQ(engine::Time::FrameCount(), 5);
+}
+
+// Only a plain false switches the outside services off; a malformed attempt says that they stay on.
+TEST(AppRun, TheLocationSwitchIsOffOnlyWhenPlainlyFalseAndAMalformedOneSaysSo) {
+    const std::string stays =
+        "Settings: \"location.enabled\" is not false, so the location gate stays on and "
+        "asks the outside services.";
+    struct Case {
+        const char* settings;
+        bool online;
+        const char* warning; // besides the line above, when online
+    } cases[] = {
+        {R"({"location": {"enabled": false}})", false, nullptr},
+        {R"({"location.enabled": false})", false, nullptr},
+        {R"({"location": false})", true,
+         "Settings: \"location\" should be an object but is a boolean; using the default."},
+        {R"({"location": {"enabled": "false"}})", true,
+         "Settings: \"location.enabled\" should be true or false but is a string; using the default."},
+        {R"({"location": {"enabled": 0}})", true,
+         "Settings: \"location.enabled\" should be true or false but is a number; using the default."},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::string file = (std::filesystem::temp_directory_path() /
+                            ("tessary-location-" + std::to_string(getpid()) + ".json"))
+                               .string();
+        std::ofstream(file) << c.settings;
+        {
+            testing_support::TestApp app(engine::AppOptions{.settingsFile = file});
+            EXPECT_EQ(engine::net::IsEnabled(), c.online);
+            if (c.warning) {
+                EXPECT_TRUE(app.Log().Contains(c.warning));
+                EXPECT_TRUE(app.Log().Contains(stays));
+            } else {
+                EXPECT_TRUE(app.Log().Lines().empty());
+            }
+        }
+        std::filesystem::remove(file);
+        engine::net::SetEnabled(true);
+    }
 }

@@ -117,7 +117,7 @@ TEST_F(ShellTest, AMenuLinkOpensItsSceneOrWaitsDisabledUntilTheSceneExists) {
     app.LoadScene(
         "Menu",
         SceneOf(R"({"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [)" +
-                make("Open", "Puzzle") + "," + make("Later", "12 - Home") + "]}"));
+                make("Open", "Puzzle") + "," + make("Later", "NotBuiltYet") + "]}"));
     auto* later = app.Find("Canvas/Later")->GetComponent<Button>();
     EXPECT_FALSE(later->Interactable());
     EXPECT_TRUE(app.Find("Canvas/Later/Soon"));

@@ -5,8 +5,10 @@
 #include "Shapes.h"
 #include "UiArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace artgen {
 
@@ -132,9 +134,68 @@ void Bar(OutputSet& out, const char* path, int w, int h, Rgba top, Rgba bottom) 
     out.WritePng(path, c);
 }
 
+// A level list picture: a little landscape of its own colours (sky, hills, a path to a flag) with the
+// level list's own label beneath it. Hues turn around the colour wheel from level to level.
+void LevelPreview(OutputSet& out, int level) {
+    constexpr int W = 240, H = 160;
+    Canvas c(W, H);
+    double hue = std::fmod(level * 0.137, 1.0);
+    auto mix = [hue](double shift, double light) {
+        double h = std::fmod(hue + shift, 1.0) * 6;
+        auto channel = [&](double offset) {
+            double k = std::fmod(h + offset, 6.0);
+            double v = std::clamp(std::min(k, 4 - k), 0.0, 1.0);
+            return std::clamp(light * (0.55 + 0.45 * v), 0.0, 1.0);
+        };
+        return Rgba{channel(5), channel(3), channel(1), 1};
+    };
+    auto frame = [](cairo_t* cr) { Shapes::RoundedRect(cr, 0, 0, W, H, 18); };
+    c.SetLinear(0, 0, 0, H, {{0, mix(0.5, 1.0)}, {1, mix(0.55, 0.8)}});
+    c.FillSource(frame);
+    cairo_t* cr = c.Cr();
+    cairo_save(cr);
+    frame(cr);
+    cairo_clip(cr);
+    c.Fill([](cairo_t* k) { Shapes::Circle(k, 190, 40, 18); }, Hex(0xFFF2A8));
+    for (int i = 0; i < 3; ++i) {
+        double top = 80 + i * 18, phase = level * 0.9 + i * 2.1;
+        auto hill = [=](cairo_t* k) {
+            cairo_move_to(k, 0, H);
+            for (int x = 0; x <= W; x += 8)
+                cairo_line_to(k, x, top + 12 * std::sin(x * 0.03 + phase));
+            cairo_line_to(k, W, H);
+            cairo_close_path(k);
+        };
+        c.Fill(hill, mix(0.25 + 0.05 * i, 0.75 - 0.12 * i));
+    }
+    auto path = [](cairo_t* k) {
+        cairo_move_to(k, 70, H);
+        cairo_curve_to(k, 110, 130, 120, 120, 160, 108);
+        cairo_line_to(k, 168, 112);
+        cairo_curve_to(k, 130, 128, 125, 140, 105, H);
+        cairo_close_path(k);
+    };
+    c.Fill(path, Hex(0xF1D9A6));
+    c.Fill([](cairo_t* k) { Shapes::RoundedRect(k, 162, 70, 4, 40, 2); }, Hex(0x5A3A1A));
+    c.Fill(
+        [](cairo_t* k) {
+            cairo_move_to(k, 166, 70);
+            cairo_line_to(k, 190, 78);
+            cairo_line_to(k, 166, 86);
+            cairo_close_path(k);
+        },
+        Hex(0xE8413C));
+    cairo_restore(cr);
+    c.Gloss(frame, 0, H * 0.4, 0.25);
+    c.Stroke(frame, White(0.9), 6);
+    out.WritePng("Images/Runner/Levels/Level" + std::to_string(level), c);
+}
+
 } // namespace
 
 void RunnerArt::Generate(OutputSet& out) {
+    for (int level = 1; level <= 18; ++level)
+        LevelPreview(out, level);
     {
         Canvas c(160, 160);
         auto slot = [](cairo_t* cr) { Shapes::RoundedRect(cr, 8, 8, 144, 144, 36); };

@@ -81,11 +81,15 @@ int Check(const fs::path& root, const std::vector<File>& files) {
         }
     }
     std::error_code error;
-    for (auto& entry : fs::recursive_directory_iterator(root / "Runner", error))
-        if (entry.is_regular_file() && !expected.count(entry.path().lexically_normal())) {
-            std::fprintf(stderr, "chargen: %s is not written by the tool\n", entry.path().string().c_str());
+    fs::recursive_directory_iterator it(root / "Runner", fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code entryError; // a link into itself is not a file, and not a reason to stop
+        if (it->is_regular_file(entryError) && !expected.count(it->path().lexically_normal())) {
+            std::fprintf(stderr, "chargen: %s is not written by the tool\n", it->path().string().c_str());
             ++problems;
         }
+    }
     if (problems)
         std::fprintf(stderr, "chargen: run `chargen write %s` and commit the result\n",
                      root.string().c_str());

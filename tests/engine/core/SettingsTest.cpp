@@ -70,7 +70,11 @@ TEST_F(SettingsTest, StringsAreFoundNestedOrFlat) {
         EXPECT_EQ(settings.GetString(c.key, "default"), c.expected ? c.expected : "default");
     }
     EXPECT_TRUE(settings.Has("location"));
-    EXPECT_TRUE(log->Lines().empty());
+    // Only the key asked for below a text says why it is not there.
+    EXPECT_EQ(
+        log->Lines(),
+        (std::vector<std::string>{
+            "Settings: \"location.serviceA\" should be an object but is a string; using the default."}));
 }
 
 TEST_F(SettingsTest, ALiteralKeyWinsOverANestedPath) {
@@ -118,16 +122,22 @@ TEST_F(SettingsTest, AGetterOfTheWrongTypeGivesTheDefault) {
 }
 
 TEST_F(SettingsTest, AWrongTypeIsWarnedOncePerKeyAndMissingKeysNever) {
-    Settings settings = Loaded(R"({"location": {"serviceA": 42}, "other": [] })");
+    Settings settings =
+        Loaded(R"({"location": {"serviceA": 42}, "other": [], "shell": false, "host": {"sim": [1]}})");
     for (int i = 0; i < 3; ++i) {
         settings.GetString("location.serviceA", "");
         settings.GetBool("location.serviceA", false);
         settings.GetInt("missing", 0);
+        settings.GetString("shell.rightsHolder", "");    // a section that is not an object
+        settings.GetBool("shell.startupRedirect", true); // the same section: warned once
+        settings.GetInt("host.sim.delay", 0);            // deeper down
     }
     settings.GetInt("other", 0);
     EXPECT_EQ(log->Lines(),
               (std::vector<std::string>{
                   "Settings: \"location.serviceA\" should be a string but is a number; using the default.",
+                  "Settings: \"shell\" should be an object but is a boolean; using the default.",
+                  "Settings: \"host.sim\" should be an object but is an array; using the default.",
                   "Settings: \"other\" should be a number but is an array; using the default."}));
     for (const auto& e : log->Entries())
         EXPECT_EQ(e.level, LogLevel::Warning);
@@ -174,6 +184,9 @@ struct BadFileCase {
     const char* problem;
 };
 
+// Far past any real nesting; the parser would recurse once per bracket.
+const std::string DeepText = "{\"a\": " + std::string(300000, '[');
+
 const BadFileCase BadFileCases[] = {
     {"missing.json", nullptr, "could not be opened: No such file or directory"},
     {"broken.json", "{\n  \"location\": {\n    \"serviceA\": nope\n  }\n}", "is not valid JSON: "},
@@ -181,6 +194,8 @@ const BadFileCase BadFileCases[] = {
     {"trailing.json", "{} {}", "is not valid JSON: "},
     {"array.json", "[1, 2]", "must hold a JSON object at the top level, not an array"},
     {"string.json", "\"text\"", "must hold a JSON object at the top level, not a string"},
+    {"huge.json", "{\"location\": {\"timeout\": 1e2990}}", "is not valid JSON: number overflow"},
+    {"deep.json", DeepText.c_str(), "nested more than 256 levels deep"},
 };
 
 TEST_F(SettingsFileTest, ABadFileIsAnErrorNamingItAndKeepsTheOldValues) {

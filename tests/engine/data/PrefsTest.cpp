@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
@@ -427,6 +428,57 @@ TEST_F(PrefsStoreTest, AStoreLockedByAnotherConnectionIsLeftInPlace) {
     sqlite3_close(other);
     EXPECT_TRUE(AsideFiles().empty());
     EXPECT_EQ(PrefsStore(StorePath()).GetInt("k"), 1);
+}
+
+// Read-only (or full) is not damage: the progress in the file is the player's, so it is read, kept and
+// written again once the medium allows. The medium is refused through the store's seam, because file
+// permissions do not stop a test run as root.
+TEST_F(PrefsStoreTest, AHealthyStoreThatCannotBeWrittenKeepsItsFileAndItsValues) {
+    {
+        PrefsStore store(StorePath());
+        store.SetInt("game_level", 5);
+        store.SetInt("game_coin", 777);
+    }
+    const std::string before = ReadBytes(StorePath());
+    bool writable = false;
+    {
+        PrefsStore store(StorePath(), [&] { return writable; });
+        EXPECT_EQ(store.GetInt("game_level"), 5);
+        EXPECT_EQ(store.GetInt("game_coin"), 777);
+        store.SetInt("game_coin", 800);
+        store.SetInt("game_level", 6);
+        store.Save(); // still refused: no further line
+        EXPECT_EQ(store.GetInt("game_coin"), 800);
+        ASSERT_EQ(log->Entries().size(), 1u);
+        EXPECT_EQ(log->Entries()[0].level, LogLevel::Warning);
+        EXPECT_EQ(log->Entries()[0].line,
+                  "Prefs store " + StorePath().string() +
+                      " cannot be written (the file is read-only); playing on with its values in memory and "
+                      "saving them when it accepts writes again.");
+        EXPECT_TRUE(AsideFiles().empty());
+        EXPECT_EQ(ReadBytes(StorePath()), before);
+
+        writable = true;
+        store.Save();
+    }
+    PrefsStore reopened(StorePath());
+    EXPECT_EQ(reopened.GetInt("game_coin"), 800);
+    EXPECT_EQ(reopened.GetInt("game_level"), 6);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A named pipe would block the open for ever, and is nothing to move aside.
+TEST_F(PrefsStoreTest, ANamedPipeInTheStoresPlaceIsLeftAloneAndTheStoreLivesInMemory) {
+    ASSERT_EQ(mkfifo(StorePath().c_str(), 0600), 0);
+    PrefsStore store(StorePath());
+    EXPECT_FALSE(store.IsPersistent());
+    store.SetInt("k", 2);
+    EXPECT_EQ(store.GetInt("k"), 2);
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("it is not a regular file"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::is_fifo(StorePath()));
+    EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(PrefsStoreTest, MissingFoldersAreCreated) {

@@ -279,3 +279,126 @@ TEST_F(ResourceFixture, DataAssetsAndTextByPathWithoutExtension) {
     EXPECT_EQ(Resources::Load<TextAsset>("../etc/passwd"), nullptr); // never outside the resource roots
     EXPECT_EQ(Resources::LoadAll<Tuning>("Configs").size(), 2u);
 }
+
+// ---- bad files: a clear line under the file that holds the fault, never a crash -------------------------
+
+namespace {
+class Bounded : public Component {
+public:
+    int rows = 2;
+    float volume = 1.f;
+    void Fields(FieldTable& t) override {
+        t.AddInRange("rows", rows, 1, 3);
+        t.AddInRange("volume", volume, 0.f, 1.f);
+    }
+};
+TEST_COMPONENT(Bounded)
+
+std::string Joined(const CaptureLogSink& log) {
+    std::string text;
+    for (auto& line : log.Lines())
+        text += line + "\n";
+    return text;
+}
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+} // namespace
+
+TEST_F(ResourceFixture, ANodeKeyOfTheWrongKindIsNamedAndTheRestLoads) {
+    struct Case {
+        const char* node;
+        const char* message;
+    } cases[] = {
+        {R"({"name": 5})",
+         R"(object "Object": "name" must be a text, found a number; it is called "Object")"},
+        {R"({"name": "D", "dontDestroyOnLoad": "yes"})",
+         R"(object "D": "dontDestroyOnLoad" must be true or false, found a text; it is ignored)"},
+        {R"({"name": "T", "template": 5})",
+         R"(object "T": "template" must be a template's resource path, found a )"
+         R"(number; the object is built without a template)"},
+        {R"({"name": "P", "transform": [1, 2]})",
+         R"(object "P": "transform" must be an object, found a list; the object keeps its default placement)"},
+        {R"({"name": "L", "layer": "ui", "tag": 3, "active": 1})",
+         R"(object "L": "layer" must be a whole number)"},
+        {R"({"name": "E", "components": [{"type": "Recorder", "enabled": "no"}]})",
+         R"(object "E": component Recorder: "enabled" must be true or false, found a text; it is ignored)"},
+        {R"({"name": "N", "components": [{"type": "Tunable", "count": 1e30, "speed": -1e300}]})",
+         R"(object "N": field "count" is 1e+30, which does not fit its number type)"},
+        {R"({"name": "B", "components": [{"type": "Bounded", "rows": 1000000, "volume": -2}]})",
+         R"(object "B": field "rows" is 1000000, outside 1..3; using 3)"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        app.Log().Clear();
+        app.LoadScene("Bad", std::string(R"({"objects": [)") + c.node + R"(, {"name": "Fine"}]})");
+        EXPECT_TRUE(app.Log().ContainsSubstring(std::string("scene Bad: ") + c.message)) << Joined(app.Log());
+        EXPECT_NE(app.Find("Fine"), nullptr);
+    }
+    auto* b = app.Find("B")->GetComponent<Bounded>();
+    EXPECT_EQ(b->rows, 3);
+    EXPECT_EQ(b->volume, 0.f);
+    EXPECT_TRUE(app.Log().ContainsSubstring(R"(field "volume" is -2.0, outside 0.0..1.0; using 0.0)"));
+}
+
+TEST_F(ResourceFixture, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
+    const std::string cases[] = {
+        R"({"objects": [)" + Nested(R"({"name": "n", "children": [)", "", "]}", 50000) + "]}",
+        R"({"objects": [{"name": "F", "components": [{"type": "Tunable", "steps": )" +
+            Nested("[", "", "]", 300000) + "}]}]}",
+    };
+    for (auto& text : cases) {
+        app.Log().Clear();
+        app.LoadScene("Deep", text);
+        EXPECT_TRUE(app.Log().ContainsSubstring("scene Deep is not valid JSON")) << Joined(app.Log());
+        EXPECT_TRUE(app.Log().ContainsSubstring("nested more than 256 levels deep"));
+    }
+    // Within the JSON bound, the loader's own bound on objects holds.
+    app.Log().Clear();
+    app.LoadScene("Deep",
+                  R"({"objects": [)" + Nested(R"({"name": "n", "children": [)", "", "]}", 100) + "]}");
+    EXPECT_TRUE(app.Log().ContainsSubstring("objects are nested too deeply"));
+}
+
+TEST_F(ResourceFixture, ATemplatesFaultsAreReportedUnderItsOwnFile) {
+    Write("Prefabs/Faulty.json", R"({"name": "Faulty", "components": [{"type": "Tunable", "count": "x"}],
+        "children": [{"name": 7, "dontDestroyOnLoad": 1}, {"name": "Inner", "template": "Prefabs/Missing"}]})");
+    const std::string file = (root / "Prefabs/Faulty.json").string();
+    app.LoadScene("S", R"({"objects": [{"template": "Prefabs/Faulty", "name": "A"},
+        {"template": "Prefabs/Faulty", "name": "B", "components": [{"type": "Tunable", "speed": "fast"}]}]})");
+    auto& log = app.Log();
+    EXPECT_TRUE(log.Contains(file + R"(: object "A": field "count" expects a number, found a text)"))
+        << Joined(log);
+    EXPECT_TRUE(
+        log.ContainsSubstring(file + R"(: object "A/Object": "name" must be a text, found a number)"));
+    EXPECT_TRUE(log.Contains(file + R"(: the template "Prefabs/Missing" does not exist.)"));
+    EXPECT_TRUE(log.Contains(file +
+                             R"( (overridden in scene S): object "B": field "speed" expects a number, )"
+                             R"(found a text)"));
+
+    // At run time too, through the same loader.
+    log.Clear();
+    SceneObject* copy = Instantiate(Resources::Load<Template>("Prefabs/Faulty"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(log.ContainsSubstring(file + R"(: object "Faulty/Object": "name" must be a text)"))
+        << Joined(log);
+}
+
+// A link into itself or to its own folder is passed over, wherever the resources are listed.
+TEST_F(ResourceFixture, ListingPassesOverLinkLoopsAndFolders) {
+    std::filesystem::create_directories(root / "Links");
+    Write("Links/Good.json", R"({"type": "Tuning"})");
+    std::filesystem::create_symlink("Loop.json", root / "Links/Loop.json");
+    std::filesystem::create_symlink("Two.json", root / "Links/One.json");
+    std::filesystem::create_symlink("One.json", root / "Links/Two.json");
+    std::filesystem::create_directory_symlink("..", root / "Links/Up");
+    EXPECT_EQ(Resources::List("Links", {".json"}), (std::vector<std::string>{"Links/Good"}));
+    EXPECT_EQ(Resources::LoadAll<Tuning>("Links").size(), 1u);
+}

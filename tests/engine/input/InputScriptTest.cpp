@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace engine;
 
 TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
@@ -21,6 +23,10 @@ TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
         {"5 touch 0 hover 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
         {"-3 tap 1 2", "line 1: \"-3\" is not a frame number"},
         {"7", "line 1: a frame number needs an action"},
+        {"5 touch 99999999999 began 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
+        {"5 touch 0.5 began 1 2", "line 1: \"touch\" needs: finger id, began|moved|ended, x, y"},
+        {"5 tap nan 2", "line 1: \"nan\" is not a number"},
+        {"5 wheel 1e39", "line 1: \"1e39\" is not a number"},
     };
     for (auto& c : cases) {
         InputScript script;
@@ -33,6 +39,19 @@ TEST(InputScript, UnreadableLinesNameTheirLineNumber) {
     EXPECT_TRUE(
         ok.Parse("10 tap 540 960 # trailing comment\r\n20 key Delete\n30 wheel -1\n40 tapw 1.5 -2\n", error));
     EXPECT_EQ(ok.Commands().size(), 4u);
+}
+
+// A script is read whole before the first frame: a pipe without a writer must not hold the start.
+TEST(InputScript, OnlyARegularFileIsReadAsAScript) {
+    testing_support::TestApp app;
+    std::string pipe = (app.DataDir() / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, app.DataDir().string(), std::string("/dev/zero")}) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.LoadFile(path, error)) << path;
+        EXPECT_EQ(error, "input script " + path + " cannot be read");
+    }
 }
 
 TEST(InputScript, TapsAndKeysLastOneFrameAndUseTopLeftCoordinates) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace Tessary;
 using puzzle_testing::PuzzleScene;
 using Cells = std::vector<std::pair<int, int>>;
@@ -162,6 +165,24 @@ TEST_F(Board, AMissingLevelFallsBackToLevelOne) {
     EXPECT_TRUE(app.Log().Contains("[BoardManager] Failed to load level 999"));
     EXPECT_TRUE(app.Log().Contains(
         "[BoardManager] Falling back to Level 1 because the requested level data could not be loaded."));
+    EXPECT_TRUE(app.Log().Contains("[BoardManager] Created 6 tiles for Level 1 (3x3)"));
+}
+
+// A level beyond what the board can play would build millions of objects; it is refused by number.
+TEST_F(Board, ALevelLargerThanTheBoardPlaysIsRefusedAndLevelOneIsPlayed) {
+    auto levels = app.DataDir() / "res" / "Levels";
+    std::filesystem::create_directories(levels);
+    std::string row;
+    for (int c = 0; c < BoardManager::MaxPlayableSide + 1; ++c)
+        row += "1 ";
+    std::string text;
+    for (int r = 0; r < BoardManager::MaxPlayableSide; ++r)
+        text += row + "\n";
+    std::ofstream(levels / "Level907_Complete.txt") << text;
+    engine::Resources::AddRoot(app.DataDir() / "res");
+    Load(907);
+    EXPECT_TRUE(
+        app.Log().Contains("[BoardManager] Level 907 is 60x61 cells; the board plays at most 60x60."));
     EXPECT_TRUE(app.Log().Contains("[BoardManager] Created 6 tiles for Level 1 (3x3)"));
 }
 

@@ -112,11 +112,14 @@ std::vector<std::string> LevelValidator::CheckNumbering(const std::vector<int>& 
 
 std::vector<std::filesystem::path> LevelValidator::LevelFiles(const std::filesystem::path& directory) {
     std::vector<std::filesystem::path> files;
+    // Entries that cannot be looked at (a link into itself, no rights) are passed over.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
-            files.push_back(entry.path());
-        }
+    std::filesystem::directory_iterator it(directory,
+                                           std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && it->path().extension() == ".txt")
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

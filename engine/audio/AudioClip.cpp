@@ -17,7 +17,16 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
         Log::Warning("The sound " + file.string() + " cannot be opened; it stays silent.");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: copying it character by character costs more than the parse.
+    std::vector<std::uint8_t> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     std::string why;
     auto info = AudioFileInfo::Parse(bytes, &why);
     if (!info) {

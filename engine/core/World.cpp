@@ -426,24 +426,48 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
         std::string_view first = path.substr(0, path.find('/'));
         std::string_view rest =
             path.find('/') == std::string_view::npos ? "" : path.substr(path.find('/') + 1);
-        for (SceneObject* o : AllObjects(false))
-            if (!o->Parent() && o->Name() == first) {
-                SceneObject* found = rest.empty() ? o : o->FindChild(rest);
-                if (found && found->ActiveInHierarchy())
+        // Only roots can match the first name: look no deeper than them.
+        auto fromRoot = [&](SceneObject* o) -> SceneObject* {
+            if (!o->ActiveInHierarchy() || o->Name() != first)
+                return nullptr;
+            SceneObject* found = rest.empty() ? o : o->FindChild(rest);
+            return found && found->ActiveInHierarchy() ? found : nullptr;
+        };
+        for (auto& scene : _scenes)
+            for (SceneObject* r : scene->roots)
+                if (SceneObject* found = fromRoot(r))
                     return found;
-            }
+        for (SceneObject* r : _persistentScene->roots)
+            if (SceneObject* found = fromRoot(r))
+                return found;
         return nullptr;
     }
-    for (SceneObject* o : AllObjects(false))
-        if (o->Name() == nameOrPath && !o->IsDestroyPending())
-            return o;
-    return nullptr;
+    return FirstActive([&](SceneObject* o) { return o->Name() == nameOrPath && !o->IsDestroyPending(); });
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-    for (SceneObject* o : AllObjects(false))
-        if (o->Tag() == tag && !o->IsDestroyPending())
-            return o;
+    return FirstActive([&](SceneObject* o) { return o->Tag() == tag && !o->IsDestroyPending(); });
+}
+
+template <typename Match> SceneObject* World::FirstActive(SceneObject* o, const Match& match) {
+    if (!o->ActiveInHierarchy())
+        return nullptr;
+    if (match(o))
+        return o;
+    for (Transform* t : o->GetTransform()->ChildrenList())
+        if (SceneObject* found = FirstActive(t->Owner(), match))
+            return found;
+    return nullptr;
+}
+
+template <typename Match> SceneObject* World::FirstActive(const Match& match) const {
+    for (auto& scene : _scenes)
+        for (SceneObject* r : scene->roots)
+            if (SceneObject* found = FirstActive(r, match))
+                return found;
+    for (SceneObject* r : _persistentScene->roots)
+        if (SceneObject* found = FirstActive(r, match))
+            return found;
     return nullptr;
 }
 

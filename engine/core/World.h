@@ -112,6 +112,9 @@ private:
     void RunStarts();
     void Unlink(SceneObject* object);
     void CollectAll(SceneObject* o, std::vector<SceneObject*>& out, bool includeInactive) const;
+    // The first active object of the subtree, depth first, that `match` accepts.
+    template <typename Match> static SceneObject* FirstActive(SceneObject* o, const Match& match);
+    template <typename Match> SceneObject* FirstActive(const Match& match) const;
     void NumberSceneOrder() const;
     void RunStage(FrameStage stage);
     void RunFixedSteps();

@@ -1,7 +1,7 @@
 // The runner's hub "12 - Home": one headless frame with the 20 coins of the coin field lying, the 6
 // pedestrians walking with their name labels and the player walking (side to side in front of the
 // fountain, outside the field, so no coin is taken). Goal: under 1 ms of CPU.
-#include "support/TestApp.h"
+#include "WalkSideToSide.h"
 
 #include "engine/input/Input.h"
 #include "runner/hub/GetMoney.h"
@@ -15,16 +15,8 @@ static void BM_HubFrameWalking(benchmark::State& state) {
     app.Step(30);
     engine::Input::PressKey(engine::Key::D);
     int frames = 0;
-    for (auto _ : state) {
-        app.Step();
-        if (++frames % 120 == 30) {
-            engine::Input::ReleaseKey(engine::Key::D);
-            engine::Input::PressKey(engine::Key::A);
-        } else if (frames % 120 == 90) {
-            engine::Input::ReleaseKey(engine::Key::A);
-            engine::Input::PressKey(engine::Key::D);
-        }
-    }
+    for (auto _ : state)
+        StepWalkingSideToSide(app, frames);
     state.counters["coins"] = static_cast<double>(engine::FindObjectsOfType<runner::GetMoney>().size());
     state.counters["pedestrians"] = static_cast<double>(engine::FindObjectsOfType<runner::New_NPC>().size());
     engine::Input::Reset();

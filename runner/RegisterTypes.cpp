@@ -2,6 +2,11 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
+#include "runner/endless/EndlessPortal.h"
+#include "runner/endless/MapItem.h"
+#include "runner/endless/MapSwaper.h"
+#include "runner/endless/SceneEvent.h"
+#include "runner/endless/Star.h"
 #include "runner/hub/ChoiceLevel.h"
 #include "runner/hub/ClothBtn.h"
 #include "runner/hub/GetMoney.h"
@@ -69,6 +74,11 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<New_NPC>("New_NPC");
     registry.Add<NpcName>("NpcName");
     registry.Add<PlayerName>("PlayerName");
+    registry.Add<MapSwaper>("MapSwaper");
+    registry.Add<MapItem>("MapItem");
+    registry.Add<SceneEvent>("SceneEvent");
+    registry.Add<Star>("Star");
+    registry.Add<EndlessPortal>("EndlessPortal");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

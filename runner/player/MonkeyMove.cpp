@@ -24,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenJoystick.h"
 #include "engine/ui/Toggle.h"
+#include "runner/endless/MapSwaper.h"
 #include "runner/items/Pop.h"
 #include "runner/items/PopUI.h"
 #include "runner/player/DatDictionary.h"
@@ -678,6 +679,8 @@ void MonkeyMove::OnAddHealthChange(std::int32_t health) {
         return;
     currentHealth = std::clamp(currentHealth + health, 0, maxHealth);
     OnHealthChange.Raise(currentHealth);
+    if (MapSwaper* track = GetComponent<MapSwaper>())
+        track->ResetBlood();
 }
 
 void MonkeyMove::ResetHealthAndStamina() {

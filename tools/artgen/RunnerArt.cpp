@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "OutputSet.h"
 #include "Shapes.h"
+#include "Symbols.h"
 #include "UiArt.h"
 
 #include <algorithm>
@@ -191,9 +192,61 @@ void LevelPreview(OutputSet& out, int level) {
     out.WritePng("Images/Runner/Levels/Level" + std::to_string(level), c);
 }
 
+// The endless track's pictures: the lane's surface (a pale road with kerbs and a dashed centre line,
+// laid along one segment), the warning stripes of its obstacles and the heart of the blood bar.
+void EndlessTrack(OutputSet& out) {
+    {
+        constexpr int W = 256, H = 512;
+        Canvas c(W, H);
+        c.Fill([](cairo_t* cr) { cairo_rectangle(cr, 0, 0, W, H); }, Hex(0xF2E2C4));
+        for (int y = 0; y < H; y += 32) // paving joints
+            c.Fill([=](cairo_t* cr) { cairo_rectangle(cr, 0, y, W, 2); }, Hex(0xD9C39C));
+        for (int y = 0; y < H; y += 64) { // red and white kerbs
+            Rgba kerb = (y / 64) % 2 ? White() : Hex(0xE8413C);
+            c.Fill([=](cairo_t* cr) { cairo_rectangle(cr, 0, y, 18, 64); }, kerb);
+            c.Fill([=](cairo_t* cr) { cairo_rectangle(cr, W - 18, y, 18, 64); }, kerb);
+        }
+        for (int y = 16; y < H; y += 128)
+            c.Fill([=](cairo_t* cr) { Shapes::RoundedRect(cr, W / 2.0 - 6, y, 12, 64, 6); }, White(0.9));
+        out.WritePng("Images/Runner/TrackLane", c);
+    }
+    {
+        constexpr int W = 256, H = 64;
+        Canvas c(W, H);
+        c.Fill([](cairo_t* cr) { cairo_rectangle(cr, 0, 0, W, H); }, Hex(0x2B2B36));
+        for (int x = -H; x < W + H; x += 48)
+            c.Fill(
+                [=](cairo_t* cr) {
+                    cairo_move_to(cr, x, H);
+                    cairo_line_to(cr, x + 24, H);
+                    cairo_line_to(cr, x + 24 + H, 0);
+                    cairo_line_to(cr, x + H, 0);
+                    cairo_close_path(cr);
+                },
+                Hex(0xFFC21F));
+        out.WritePng("Images/Runner/HazardStripes", c);
+    }
+    {
+        Canvas c(96, 96);
+        auto heart = [](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_translate(cr, 48, 50);
+            cairo_scale(cr, 40, 40);
+            Symbols::Path(cr, Symbol::Heart);
+            cairo_restore(cr);
+        };
+        c.Shadow(heart, 0, 3, 4, Black(0.35));
+        c.SetLinear(0, 10, 0, 90, {{0, Hex(0xFF8A9A)}, {1, Hex(0xD8203A)}});
+        c.FillSourceOutlined(heart, Hex(0x6A0A18), 4);
+        c.Gloss(heart, 12, 36, 0.5);
+        out.WritePng("Images/Runner/Heart", c);
+    }
+}
+
 } // namespace
 
 void RunnerArt::Generate(OutputSet& out) {
+    EndlessTrack(out);
     for (int level = 1; level <= 18; ++level)
         LevelPreview(out, level);
     {

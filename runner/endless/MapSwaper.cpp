@@ -57,9 +57,9 @@ void MapSwaper::OnUpdate() {
     engine::Vec3 p = GetTransform()->Position();
     SwapIfPassed(p.z);
     if (p.y < FallLine)
-        GameOver("掉下来了");
+        GameOver("掉下来了", p.z);
     if (currentBlood < 1)
-        GameOver("体力耗尽");
+        GameOver("体力耗尽", p.z);
     maxz = std::min(maxz, p.z);
     if (engine::TextLabel* label = dis.Get())
         label->SetText(std::to_string(Distance()));
@@ -132,7 +132,7 @@ void MapSwaper::ResetBlood() {
         slider->SetValue(static_cast<float>(FullBlood));
 }
 
-void MapSwaper::GameOver(const char* reason) {
+void MapSwaper::GameOver(const char* reason, float z) {
     if (engine::SceneObject* panel = die.Get())
         panel->SetActive(true);
     if (engine::TextLabel* label = t.Get())
@@ -141,6 +141,7 @@ void MapSwaper::GameOver(const char* reason) {
         return;
     _over = true;
     engine::Time::SetTimeScale(0);
+    maxz = std::min(maxz, z); // the run's last step counts in its result
     if (engine::TextLabel* label = summary.Get())
         label->SetText("距离 " + std::to_string(Distance()) + " 米    星星 " + std::to_string(starsThisRun));
     engine::Log::Info(std::string("无尽模式结束：") + reason + "，距离 " + std::to_string(Distance()) +

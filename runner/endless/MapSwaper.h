@@ -75,7 +75,7 @@ protected:
 
 private:
     void SwapIfPassed(float z);
-    void GameOver(const char* reason);
+    void GameOver(const char* reason, float z);
     void LeaveTo(const std::string& scene);
     engine::Task Blink();
 

@@ -56,7 +56,7 @@ def kerbs(z_from, z_to, half_width=HALF_WIDTH):
     out = []
     for side, x in (("L", -half_width - 0.2), ("R", half_width + 0.2)):
         out.append(obj("Rail" + side, (x, 0.25, mid), (0.4, 0.5, length), components=[view("Cube", "#F4F1FA")]))
-        out.append(obj("AirWall" + side, (x, 3, mid), (0.4, 6, length),
+        out.append(obj("AirWall" + side, (x, 10, mid), (0.4, 20, length),
                        components=[{"type": "BoxCollider", "material": WALL}]))
     return out
 

@@ -117,10 +117,11 @@ def scenery(index):
         for x in (-HALF_WIDTH + 1, HALF_WIDTH - 1):
             out.append(obj("Pillar", (x, -4.5, z), (1.2, 2.5, 1.2), components=[view("Cylinder", "#A8926A")]))
     arch = ["#FF6B8A", "#FFD34D", "#6CD4FF", "#8CE07A", "#B27CFF", "#FF9F43"][index % 6]
-    out += [obj("ArchL", (-HALF_WIDTH - 0.7, 2.6, -0.5), (0.6, 5.2, 0.6), components=[view("Cube", arch)]),
-            obj("ArchR", (HALF_WIDTH + 0.7, 2.6, -0.5), (0.6, 5.2, 0.6), components=[view("Cube", arch)]),
-            obj("ArchTop", (0, 5.4, -0.5), (2 * HALF_WIDTH + 2.2, 0.6, 0.7), components=[view("Cube", arch)]),
-            obj("ArchLamp", (0, 4.9, -0.5), (0.5, 0.5, 0.5), components=[view("Sphere", "#FFFBE0")])]
+    # The arch stands high enough to pass over the follow camera.
+    out += [obj("ArchL", (-HALF_WIDTH - 0.7, 4.1, -0.5), (0.6, 8.2, 0.6), components=[view("Cube", arch)]),
+            obj("ArchR", (HALF_WIDTH + 0.7, 4.1, -0.5), (0.6, 8.2, 0.6), components=[view("Cube", arch)]),
+            obj("ArchTop", (0, 8.4, -0.5), (2 * HALF_WIDTH + 2.2, 0.35, 0.45), components=[view("Cube", arch)]),
+            obj("ArchLamp", (0, 7.9, -0.5), (0.5, 0.5, 0.5), components=[view("Sphere", "#FFFBE0")])]
     side = 1 if index % 2 else -1
     for k, (x, z, r) in enumerate([(16 * side, -10, 5), (-24 * side, -22, 7), (38 * side, -4, 9)]):
         out.append(obj("Island", (x, -6.6, z), (r, 0.6, r), components=[view("Cylinder", "#E8D29A")]))

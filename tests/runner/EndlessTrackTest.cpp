@@ -243,7 +243,7 @@ TEST(EndlessTrack, TheHubGateOpensTheTrack) {
         (std::filesystem::path(TESSARY_TESTS_DIR) / "fixtures/runner/hub_endless.txt").string();
     TestApp app(options);
     ASSERT_TRUE(app.LoadShippedScene("12 - Home"));
-    ASSERT_TRUE(app.StepUntil([] { return World::Get().ActiveScene()->name == "EndlessTrack"; }, 400));
+    ASSERT_TRUE(app.StepUntil([] { return World::Get().ActiveScene()->name == "EndlessTrack"; }, 600));
     EXPECT_TRUE(app.Log().Contains("进入无尽模式"));
     app.Step(30);
     auto* track = World::Get().FindWithTag("Player")->GetComponent<MapSwaper>();

@@ -62,13 +62,16 @@ def kerbs(z_from, z_to, half_width=HALF_WIDTH):
 
 
 def star(x, y, z):
-    """A spinning five-pointed star of gold bars around a bright core, with a trigger to collect it."""
+    """A spinning five-pointed star around a bright core, with a trigger to collect it. Each point is a cube
+    turned 45 degrees inside a frame stretched along the point, which draws it as a slim rhombus."""
     points = [obj("Point", (0, 0, 0), rot=(0, 0, a * 72),
-                  children=[obj("Tip", (0, 0.3, 0), (0.17, 0.46, 0.12), components=[view("Cube", "#FFC21F")])])
+                  children=[obj("Tip", (0, 0.3, 0), (0.3, 0.62, 0.12),
+                                children=[obj("Rhombus", (0, 0, 0), rot=(0, 0, 45),
+                                              components=[view("Cube", "#FFC21F")])])])
               for a in range(5)]
     return obj("Star", (x, y, z), components=[{"type": "SphereCollider", "isTrigger": True, "radius": 0.7},
                                               {"type": "Star"}],
-               children=[obj("Core", (0, 0, 0), (0.42, 0.42, 0.2), components=[view("Sphere", "#FFE97A")]),
+               children=[obj("Core", (0, 0, 0), (0.36, 0.36, 0.16), components=[view("Sphere", "#FFE97A")]),
                          *points])
 
 

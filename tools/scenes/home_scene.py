@@ -141,20 +141,20 @@ def world():
          "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "JumpScene", "levelType": 0}]},
         {"name": "ClosePlayerPos", "transform": {"position": [10, TOP + 0.5, 25]}},
     ]
-    # The gate to the endless track, at the west end of the plaza, facing the player's start.
+    # The gate to the endless track, straight ahead of the player's start beyond the coin field.
     objs += [
-        mesh("EndlessBase", "Cylinder", "#FF9F43", (-27, TOP + 0.1, -9), (5, 0.1, 5)),
-        mesh("EndlessPillarN", "Cube", "#E8413C", (-27, TOP + 2, -6.8), (0.8, 4, 0.8)),
-        mesh("EndlessPillarS", "Cube", "#E8413C", (-27, TOP + 2, -11.2), (0.8, 4, 0.8)),
-        mesh("EndlessTop", "Cube", "#FFD34D", (-27, TOP + 4.2, -9), (1.0, 0.7, 5.6)),
-        mesh("EndlessGlow", "Cube", "#FFE3B0", (-27, TOP + 1.9, -9), (0.1, 3.8, 3.6)),
-        {"name": "EndlessPortal", "transform": {"position": [-27, TOP + 1, -9], "scale": [1.6, 2, 3.6]},
+        mesh("EndlessBase", "Cylinder", "#FF9F43", (3, TOP + 0.1, 38), (5, 0.1, 5)),
+        mesh("EndlessPillarW", "Cube", "#E8413C", (0.8, TOP + 2, 38), (0.8, 4, 0.8)),
+        mesh("EndlessPillarE", "Cube", "#E8413C", (5.2, TOP + 2, 38), (0.8, 4, 0.8)),
+        mesh("EndlessTop", "Cube", "#FFD34D", (3, TOP + 4.2, 38), (5.6, 0.7, 1.0)),
+        mesh("EndlessGlow", "Cube", "#FFE3B0", (3, TOP + 1.9, 38), (3.6, 3.8, 0.1)),
+        {"name": "EndlessPortal", "transform": {"position": [3, TOP + 1, 38], "scale": [3.6, 2, 1.6]},
          "components": [{"type": "BoxCollider", "isTrigger": True},
                         {"type": "EndlessPortal", "sceneName": "EndlessTrack", "loading": "HomeCanvas/Loading"}]},
-        {"name": "EndlessSign", "transform": {"position": [-26.4, TOP + 5.4, -9], "rotation": [0, 90, 0]},
-         "children": [{"name": "Board", "rect": {"sizeDelta": [300, 80], "scale": [0.012, 0.012, 0.012]},
+        {"name": "EndlessSign", "transform": {"position": [3, TOP + 5.3, 37.4]},
+         "children": [{"name": "Board", "rect": {"sizeDelta": [360, 90], "scale": [0.014, 0.014, 0.014]},
                        "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
-                       "children": [label("Text", "无尽模式", 56, rect((0, 0), (1, 1)), "#FFE066")]}]},
+                       "children": [label("Text", "无尽模式", 64, rect((0, 0), (1, 1)), "#FFE066")]}]},
     ]
     # Wing pedestals beside the path.
     placements = [((0, 0, 0), (-90, 0, 0)), ((0, 0, 0), (-90, 0, 0)), ((0, 0.4, 0), (0, 0, -180))]

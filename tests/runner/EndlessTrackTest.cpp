@@ -66,6 +66,7 @@ struct EndlessTest : ::testing::Test {
     MapSwaper* track = nullptr;
 
     void SetUp() override {
+        app.RegisterScene("12 - Home", R"({"objects": []})");
         app.LoadScene("Loop", Loop);
         track = app.Find("Runner")->GetComponent<MapSwaper>();
         ASSERT_NE(track, nullptr);
@@ -202,7 +203,7 @@ TEST_F(EndlessTest, NoBloodLeftEndsTheRun) {
     EXPECT_TRUE(app.Log().Contains("无尽模式结束：体力耗尽，距离 0，星星 0"));
 }
 
-TEST_F(EndlessTest, FallingOffEndsTheRunAndRetryRestartsTime) {
+TEST_F(EndlessTest, FallingOffEndsTheRunAndTheHubRestartsTime) {
     RunTo(170.6f);
     Vec3 p = Runner()->Position();
     p.y = -4.9f;
@@ -215,9 +216,10 @@ TEST_F(EndlessTest, FallingOffEndsTheRunAndRetryRestartsTime) {
     EXPECT_EQ(Text("Hud/Die/Reason"), "掉下来了");
     EXPECT_EQ(Text("Hud/Die/Summary"), "距离 9 米    星星 0");
     EXPECT_EQ(Time::TimeScale(), 0);
-    track->Retry();
+    track->BackToHub();
     EXPECT_EQ(Time::TimeScale(), 1);
-    EXPECT_TRUE(SceneManager::HasPendingSceneLoad());
+    app.Step();
+    EXPECT_EQ(World::Get().ActiveScene()->name, "12 - Home");
 }
 
 // The counter reads 180 minus the furthest z, truncated; running back is held 5 units behind it.
@@ -250,6 +252,21 @@ TEST(EndlessTrack, TheHubGateOpensTheTrack) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->currentBlood, 5);
     EXPECT_EQ(track->maps.size(), 6u);
+}
+
+// A heal of the player fills the blood again (and stops a blink that would write the old value back).
+TEST(EndlessTrack, HealingThePlayerRestoresTheBlood) {
+    TestApp app;
+    ASSERT_TRUE(app.LoadShippedScene("EndlessTrack"));
+    app.Step();
+    SceneObject* player = app.Find("Player");
+    auto* track = player->GetComponent<MapSwaper>();
+    track->TakeDamage(3);
+    EXPECT_EQ(track->currentBlood, 2);
+    player->GetComponent<runner::MonkeyMove>()->OnAddHealthChange(10);
+    app.StepSeconds(1);
+    EXPECT_EQ(track->currentBlood, 5);
+    EXPECT_EQ(app.Find("GameCanvas/Blood")->GetComponent<Slider>()->Value(), 5);
 }
 
 // The shipped track under a script: a lap and a bit with the jumps timed to the track, one obstacle run

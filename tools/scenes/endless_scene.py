@@ -13,7 +13,7 @@ The road's top is at y = 0; falling off it (below y = -5) ends the run, as does 
 import json
 import os
 
-from home_scene import button, centre, coin_canvas, image, label, rect
+from home_scene import button, centre, coin_canvas, controls, image, label, rect
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes", "EndlessTrack.json")
 LENGTH = 30
@@ -231,11 +231,7 @@ def game_canvas():
                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
                            {"type": "GameCanvas", "joystick": "GameCanvas/Joystick"}],
             "children": [
-                {"name": "Joystick", "rect": rect((0, 0), (0, 0), (260, 250), (300, 300)),
-                 "components": [{"type": "Image", "sprite": "Images/Runner/JoystickBase", "raycastTarget": True},
-                                {"type": "ScreenJoystick", "handleRange": 110}],
-                 "children": [image("Handle", "Images/Runner/JoystickKnob", centre((0, 0), (140, 140)))]},
-                button("New_JumpBtn", "Images/Runner/JumpButton", rect((1, 0), (1, 0), (-230, 220), (220, 220))),
+                *controls(),
                 blood_bar(),
                 {"name": "Distance", "rect": rect((1, 1), (1, 1), (-220, -80), (360, 110)),
                  "components": [{"type": "Image", "sprite": "Images/UI/PanelInset", "raycastTarget": False}],

@@ -84,6 +84,31 @@ def button(name, sprite, r, target=None, message=None, argument=None, text=None,
     return o
 
 
+def gate(name, trigger, x, z, base, pillar, glow, behaviour):
+    """A portal facing the player's start: a round base, two pillars, a golden lintel, a glowing pane and the
+    trigger object `trigger` that carries `behaviour`."""
+    return [
+        mesh(name + "Base", "Cylinder", base, (x, TOP + 0.1, z), (5, 0.1, 5)),
+        mesh(name + "PillarL", "Cube", pillar, (round(x - 2.2, 3), TOP + 2, z), (0.8, 4, 0.8)),
+        mesh(name + "PillarR", "Cube", pillar, (round(x + 2.2, 3), TOP + 2, z), (0.8, 4, 0.8)),
+        mesh(name + "Top", "Cube", "#FFD34D", (x, TOP + 4.2, z), (5.6, 0.7, 1.0)),
+        mesh(name + "Glow", "Cube", glow, (x, TOP + 1.9, z), (3.6, 3.8, 0.1)),
+        {"name": trigger, "transform": {"position": [x, TOP + 1, z], "scale": [3.6, 2, 1.6]},
+         "components": [{"type": "BoxCollider", "isTrigger": True}, behaviour]},
+    ]
+
+
+def controls():
+    """The screen joystick and the jump button, where the player controller finds them."""
+    return [
+        {"name": "Joystick", "rect": rect((0, 0), (0, 0), (260, 250), (300, 300)),
+         "components": [{"type": "Image", "sprite": "Images/Runner/JoystickBase", "raycastTarget": True},
+                        {"type": "ScreenJoystick", "handleRange": 110}],
+         "children": [image("Handle", "Images/Runner/JoystickKnob", centre((0, 0), (140, 140)))]},
+        button("New_JumpBtn", "Images/Runner/JumpButton", rect((1, 0), (1, 0), (-230, 220), (220, 220))),
+    ]
+
+
 def world():
     objs = [
         {"name": "LevelBridge", "components": [{"type": "LevelBridge"}]},
@@ -131,26 +156,12 @@ def world():
         objs.append(mesh("Flower", "Sphere", ["#FF6B8A", "#FFD34D", "#FFFFFF", "#B27CFF"][i % 4],
                          (-6 + 3.2 * math.cos(a), TOP + 0.2, -5 + 3.2 * math.sin(a)), (0.35, 0.35, 0.35)))
     # The portal at the end of the path.
-    objs += [
-        mesh("PortalBase", "Cylinder", "#8C7BD8", (10, TOP + 0.1, 30), (5, 0.1, 5)),
-        mesh("PortalPillarL", "Cube", "#6A57C9", (7.8, TOP + 2, 30), (0.8, 4, 0.8)),
-        mesh("PortalPillarR", "Cube", "#6A57C9", (12.2, TOP + 2, 30), (0.8, 4, 0.8)),
-        mesh("PortalTop", "Cube", "#FFD34D", (10, TOP + 4.2, 30), (5.6, 0.7, 1.0)),
-        mesh("PortalGlow", "Cube", "#B9F2FF", (10, TOP + 1.9, 30), (3.6, 3.8, 0.1)),
-        {"name": "Portal", "transform": {"position": [10, TOP + 1, 30], "scale": [3.6, 2, 1.6]},
-         "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "JumpScene", "levelType": 0}]},
-        {"name": "ClosePlayerPos", "transform": {"position": [10, TOP + 0.5, 25]}},
-    ]
+    objs += gate("Portal", "Portal", 10, 30, "#8C7BD8", "#6A57C9", "#B9F2FF", {"type": "JumpScene", "levelType": 0})
+    objs.append({"name": "ClosePlayerPos", "transform": {"position": [10, TOP + 0.5, 25]}})
     # The gate to the endless track, straight ahead of the player's start beyond the coin field.
+    objs += gate("Endless", "EndlessPortal", 3, 38, "#FF9F43", "#E8413C", "#FFE3B0",
+                 {"type": "EndlessPortal", "sceneName": "EndlessTrack", "loading": "HomeCanvas/Loading"})
     objs += [
-        mesh("EndlessBase", "Cylinder", "#FF9F43", (3, TOP + 0.1, 38), (5, 0.1, 5)),
-        mesh("EndlessPillarW", "Cube", "#E8413C", (0.8, TOP + 2, 38), (0.8, 4, 0.8)),
-        mesh("EndlessPillarE", "Cube", "#E8413C", (5.2, TOP + 2, 38), (0.8, 4, 0.8)),
-        mesh("EndlessTop", "Cube", "#FFD34D", (3, TOP + 4.2, 38), (5.6, 0.7, 1.0)),
-        mesh("EndlessGlow", "Cube", "#FFE3B0", (3, TOP + 1.9, 38), (3.6, 3.8, 0.1)),
-        {"name": "EndlessPortal", "transform": {"position": [3, TOP + 1, 38], "scale": [3.6, 2, 1.6]},
-         "components": [{"type": "BoxCollider", "isTrigger": True},
-                        {"type": "EndlessPortal", "sceneName": "EndlessTrack", "loading": "HomeCanvas/Loading"}]},
         {"name": "EndlessSign", "transform": {"position": [3, TOP + 5.3, 37.4]},
          "children": [{"name": "Board", "rect": {"sizeDelta": [360, 90], "scale": [0.014, 0.014, 0.014]},
                        "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
@@ -284,11 +295,7 @@ def hub_canvas():
             "children": [
                 {"name": "Menu", "rect": rect((0, 0), (1, 1)),
                  "children": [
-                {"name": "Joystick", "rect": rect((0, 0), (0, 0), (260, 250), (300, 300)),
-                 "components": [{"type": "Image", "sprite": "Images/Runner/JoystickBase", "raycastTarget": True},
-                                {"type": "ScreenJoystick", "handleRange": 110}],
-                 "children": [image("Handle", "Images/Runner/JoystickKnob", centre((0, 0), (140, 140)))]},
-                button("New_JumpBtn", "Images/Runner/JumpButton", rect((1, 0), (1, 0), (-230, 220), (220, 220))),
+                     *controls(),
                      {"template": "Prefabs/UI/HostButtons", "name": "HostButtons"},
                      button("ClothesBtn", "Images/UI/Button_Orange", rect((1, 0.5), (1, 0.5), (-120, 120), (180, 150)),
                             target=ui, message="OpenClothes", text="衣柜", text_size=44),

@@ -38,6 +38,12 @@ void MapSwaper::OnCreate() {
     RegisterMessage("BackToHub", [this] { BackToHub(); });
 }
 
+void MapSwaper::OnDestroy() {
+    // Leaving the track by any other way than the panel's buttons must not carry the pause along.
+    if (_over)
+        engine::Time::SetTimeScale(1);
+}
+
 void MapSwaper::OnEnable() {
     if (maps.empty())
         return;

@@ -72,6 +72,7 @@ protected:
     void OnUpdate() override;
     void OnLateUpdate() override;
     void OnContactBegin(const engine::Contact& contact) override;
+    void OnDestroy() override;
 
 private:
     void SwapIfPassed(float z);

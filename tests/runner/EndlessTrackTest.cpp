@@ -201,6 +201,8 @@ TEST_F(EndlessTest, NoBloodLeftEndsTheRun) {
     EXPECT_TRUE(track->IsOver());
     EXPECT_EQ(Time::TimeScale(), 0);
     EXPECT_TRUE(app.Log().Contains("无尽模式结束：体力耗尽，距离 0，星星 0"));
+    app.LoadScene("Elsewhere", R"({"objects": []})"); // left without the panel's buttons
+    EXPECT_EQ(Time::TimeScale(), 1);
 }
 
 TEST_F(EndlessTest, FallingOffEndsTheRunAndTheHubRestartsTime) {

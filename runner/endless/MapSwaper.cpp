@@ -59,6 +59,8 @@ void MapSwaper::OnEnable() {
 }
 
 void MapSwaper::OnUpdate() {
+    if (maps.empty()) // not a track: nothing was measured at enabling, so nothing to keep
+        return;
     timer -= engine::Time::DeltaTime();
     engine::Vec3 p = GetTransform()->Position();
     SwapIfPassed(p.z);
@@ -72,6 +74,8 @@ void MapSwaper::OnUpdate() {
 }
 
 void MapSwaper::OnLateUpdate() {
+    if (maps.empty())
+        return;
     engine::Vec3 p = GetTransform()->Position();
     if (p.z <= maxz + FallBack)
         return;

@@ -3,11 +3,11 @@
 // Once the runner is half-way along the second segment, the first one is moved on ahead by the loop's
 // whole length, its stars shown again, and it becomes the last: nothing is created or destroyed.
 //
-// Each frame, in this order: the protection clock; at most one segment swap; game over when the runner
-// has fallen below y = -5 ("掉下来了") or has no blood left ("体力耗尽"); the furthest point and the
-// distance text. After every other update (late update) the runner is held at most 5 units behind the
-// furthest point reached. Running into an obstacle (SceneEvent) costs its damage in blood, then two
-// seconds of protection; the blood slider blinks.
+// Without segments it does nothing at all. Each frame, in this order: the protection clock; at most one
+// segment swap; game over when the runner has fallen below y = -5 ("掉下来了") or has no blood left
+// ("体力耗尽"); the furthest point and the distance text. After every other update (late update) the runner
+// is held at most 5 units behind the furthest point reached. Running into an obstacle (SceneEvent) costs its
+// damage in blood, then two seconds of protection; the blood slider blinks.
 //
 // Game over shows `die` with its text and pauses the game (time scale 0); `Retry` and `BackToHub`
 // (messages for the panel's buttons) restart the time and load the track again or the hub.

@@ -240,6 +240,16 @@ TEST_F(EndlessTest, DistanceCountsTheFurthestPointAndRunningBackIsHeld) {
     EXPECT_EQ(Text("Hud/Distance"), "29") << "going back does not count";
 }
 
+// A MapSwaper with no segments is not a track: it neither holds the player near z 0 nor ends a run.
+TEST(EndlessTrack, WithoutSegmentsNothingHappens) {
+    TestApp app;
+    app.LoadScene("Bare", R"({"objects": [{"name": "Runner", "transform": {"position": [0, -8, 100]},
+                                            "components": [{"type": "MapSwaper"}]}]})");
+    app.Step(3);
+    EXPECT_EQ(app.Find("Runner")->GetTransform()->Position().z, 100);
+    EXPECT_FALSE(app.Find("Runner")->GetComponent<MapSwaper>()->IsOver());
+}
+
 // The hub's gate leads into the shipped track.
 TEST(EndlessTrack, TheHubGateOpensTheTrack) {
     AppOptions options;

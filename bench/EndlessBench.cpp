@@ -15,11 +15,12 @@
 namespace {
 
 // Where the runner leaves the ground, in units along the loop from the first segment's near edge (z 186):
-// 2 units before each obstacle on the centre line of the shipped track.
-constexpr float TakeOffs[] = {37.5f, 49.5f, 70, 111.5f, 162.5f};
+// 2 units before each obstacle on the centre line of the shipped track, 5.5 before each sweeper's pivot.
+constexpr float TakeOffs[] = {37.5f, 49.5f, 70, 111.5f, 162.5f, 183.5f, 196.5f};
+constexpr float LoopLength = 210;
 
 float LoopPhase(float z) {
-    return std::fmod(186 - z, 180.f);
+    return std::fmod(186 - z, LoopLength);
 }
 
 } // namespace

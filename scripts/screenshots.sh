@@ -99,7 +99,8 @@ shot runner-hub     "12 - Home"   90
 shot hub-wardrobe   "12 - Home"   90     tests/fixtures/runner/hub_wardrobe.txt
 shot hub-levels     "12 - Home"   500    tests/fixtures/runner/hub_portal.txt
 shot endless-track  EndlessTrack  1290   tests/fixtures/runner/endless_run.txt
-shot endless-over   EndlessTrack  2590   tests/fixtures/runner/endless_run.txt
+shot endless-sweepers EndlessTrack 1800  tests/fixtures/runner/endless_run.txt
+shot endless-over   EndlessTrack  2890   tests/fixtures/runner/endless_run.txt
 shot hub-endless-gate "12 - Home" 170  tests/fixtures/runner/hub_endless.txt
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -263,7 +263,7 @@ TEST(EndlessTrack, TheHubGateOpensTheTrack) {
     auto* track = World::Get().FindWithTag("Player")->GetComponent<MapSwaper>();
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->currentBlood, 5);
-    EXPECT_EQ(track->maps.size(), 6u);
+    EXPECT_EQ(track->maps.size(), 7u);
 }
 
 // A heal of the player fills the blood again (and stops a blink that would write the old value back).
@@ -291,20 +291,20 @@ TEST(EndlessTrack, AScriptedRunCollectsHitsRecyclesFallsAndRetries) {
     ASSERT_TRUE(app.LoadShippedScene("EndlessTrack"));
     auto* track = app.Find("Player")->GetComponent<MapSwaper>();
     std::vector<float> start;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         start.push_back(app.Find("Map" + std::to_string(i))->GetTransform()->Position().z);
     std::vector<int> blood{track->currentBlood};
-    for (int f = 0; f < 2600 && !track->IsOver(); ++f) {
+    for (int f = 0; f < 2900 && !track->IsOver(); ++f) {
         app.Step();
         if (blood.back() != track->currentBlood)
             blood.push_back(track->currentBlood);
     }
     ASSERT_TRUE(track->IsOver());
     EXPECT_EQ(blood, (std::vector<int>{5, 4})) << "the crate, once";
-    EXPECT_GT(track->Distance(), 240);
-    EXPECT_LT(track->Distance(), 252) << "in the gap of the second lap";
-    for (int i = 0; i < 6; ++i)
-        EXPECT_LE(app.Find("Map" + std::to_string(i))->GetTransform()->Position().z, start[i] - 180) << i;
+    EXPECT_GT(track->Distance(), 270);
+    EXPECT_LT(track->Distance(), 282) << "in the gap of the second lap";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_LE(app.Find("Map" + std::to_string(i))->GetTransform()->Position().z, start[i] - 210) << i;
     EXPECT_GT(track->starsThisRun, 20);
     EXPECT_EQ(Prefs::GetInt("New_Money", 0), track->starsThisRun);
     EXPECT_TRUE(app.Log().Contains("无尽模式结束：掉下来了，距离 " + std::to_string(track->Distance()) +

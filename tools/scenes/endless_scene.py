@@ -6,7 +6,7 @@
 The track is a causeway over the sea running towards negative z. It is a loop of SEGMENTS, each LENGTH
 units long, laid one after the other from z = START_EDGE; the player starts at z = 180 (the distance
 counter reads 0 there), 6 units inside the first one. The player's MapSwaper moves the segment left
-behind on ahead of the last one, so the six of them are all there is, whatever the distance run.
+behind on ahead of the last one, so the seven of them are all there is, whatever the distance run.
 Each segment's object sits at its near edge; everything in it is laid from local z 0 to -LENGTH.
 The road's top is at y = 0; falling off it (below y = -5) ends the run, as does losing all five blood.
 """
@@ -20,6 +20,7 @@ LENGTH = 30
 START_Z = 180
 START_EDGE = START_Z + 6
 HALF_WIDTH = 4
+SEGMENTS = 7
 WALL = {"name": "Wall", "dynamicFriction": 0, "staticFriction": 0, "frictionCombine": "Minimum"}
 
 
@@ -112,6 +113,17 @@ def spike_ball(x, z):
             obj("SpikeRing", (x, 0.8, z), (1.8, 0.2, 1.8), components=[view("Cylinder", "#6A0A18")])]
 
 
+def spinner(z, turn=2.0):
+    """A sweeper arm turning about the lane's centre (degrees per frame), low enough to jump; one jump
+    clears its whole circle whatever its angle."""
+    return [obj("Spinner", (0, 0.45, z), components=[{"type": "JiGuan_XuanZhuan", "dir": [0, turn, 0]}],
+                children=[obstacle("Arm", (0, 0, 0), (2 * HALF_WIDTH - 1.4, 0.3, 0.4)),
+                          obstacle("Pivot", (0, 0, 0), (0.9, 0.9, 0.9), texture=None, color="#6A57C9",
+                                   primitive="Cylinder")]),
+            obj("SpinnerPlate", (0, 0.02, z), (2 * HALF_WIDTH - 1, 0.02, 2 * HALF_WIDTH - 1),
+                components=[view("Cylinder", "#E0C9F5")])]
+
+
 def scenery(index):
     """The sea under the segment, pillars under the road, an arch at its near edge and islands with palms."""
     out = [obj("Sea", (0, -7, -LENGTH / 2), (260, 0.2, LENGTH + 0.05), components=[view("Cube", "#3C9AD8")]),
@@ -119,7 +131,7 @@ def scenery(index):
     for z in (-6, -21):
         for x in (-HALF_WIDTH + 1, HALF_WIDTH - 1):
             out.append(obj("Pillar", (x, -4.5, z), (1.2, 2.5, 1.2), components=[view("Cylinder", "#A8926A")]))
-    arch = ["#FF6B8A", "#FFD34D", "#6CD4FF", "#8CE07A", "#B27CFF", "#FF9F43"][index % 6]
+    arch = ["#FF6B8A", "#FFD34D", "#6CD4FF", "#8CE07A", "#B27CFF", "#FF9F43", "#4FD1C5"][index % 7]
     # The arch stands high enough to pass over the follow camera.
     out += [obj("ArchL", (-HALF_WIDTH - 0.7, 4.1, -0.5), (0.6, 8.2, 0.6), components=[view("Cube", arch)]),
             obj("ArchR", (HALF_WIDTH + 0.7, 4.1, -0.5), (0.6, 8.2, 0.6), components=[view("Cube", arch)]),
@@ -140,7 +152,7 @@ def scenery(index):
 
 def segment(index):
     """Segment `index` of the loop: its own mix of obstacles and stars between local z 0 and -LENGTH."""
-    kind = index % 6
+    kind = index % SEGMENTS
     parts = scenery(index) + kerbs(0, -LENGTH)
     if kind == 0:  # the start: open road and a line of stars
         parts += road("Road", 0, -LENGTH) + star_line(0, -10, -26, 5)
@@ -158,14 +170,14 @@ def segment(index):
         parts += [obstacle("WallL", (-2.7, 1.2, -21), (2.6, 2.4, 0.6)),
                   obstacle("WallR", (2.7, 1.2, -21), (2.6, 2.4, 0.6))]
         parts += star_line(0, -3, -9, 3) + star_line(0, -18, -24, 4)
-    else:  # a narrow bridge with a hurdle on it
+    elif kind == 5:  # a narrow bridge with a hurdle on it
         parts += road("Road", 0, -8) + road("Bridge", -8, -22, half_width=1.6) + road("RoadFar", -22, -LENGTH)
         parts += hurdle(-15, 0.6) + star_line(0, -9, -13, 3) + star_arc(0, -15, 5, 3, 2.6) + star_line(0, -18, -21, 2)
+    else:  # two turning sweeper arms, one way round and the other
+        parts += road("Road", 0, -LENGTH) + spinner(-9) + spinner(-22, -2.5)
+        parts += star_arc(0, -9, 8, top=3.6) + star_arc(0, -22, 8, top=3.6)
     return obj(f"Map{index}", (0, 0, START_EDGE - index * LENGTH),
                components=[{"type": "MapItem", "mapsize": LENGTH}], children=parts)
-
-
-SEGMENTS = 6
 
 
 def world():

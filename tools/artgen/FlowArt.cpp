@@ -59,8 +59,9 @@ void Backdrop(OutputSet& out) {
     Canvas c(W, H);
     c.SetLinear(0, 0, 0, H, {{0, Hex(0x5BB8F5)}, {0.6, Hex(0xBDE8FF)}, {1, Hex(0xFFF1D0)}});
     c.FillSource([](cairo_t* cr) { cairo_rectangle(cr, 0, 0, W, H); });
-    c.Fill([](cairo_t* cr) { Shapes::Circle(cr, 1540, 230, 120); }, Hex(0xFFF2A8));
-    c.Fill([](cairo_t* cr) { Shapes::Circle(cr, 1540, 230, 170); }, Hex(0xFFF2A8, 0.25));
+    // Only the middle shows on a standing screen: the sun and the path stay near it.
+    c.Fill([](cairo_t* cr) { Shapes::Circle(cr, 1120, 230, 170); }, Hex(0xFFF2A8, 0.25));
+    c.Fill([](cairo_t* cr) { Shapes::Circle(cr, 1120, 230, 110); }, Hex(0xFFF2A8));
     for (int i = 0; i < 5; ++i) {
         double x = 180 + i * 390, y = 170 + (i % 2) * 90;
         c.Fill(
@@ -263,6 +264,13 @@ void FlowArt::Generate(OutputSet& out) {
                        Hex(0xC99A1A), 3);
         c.Gloss(cup, 40, 60, 0.45);
         out.WritePng("Images/Runner/Flow/Trophy", c);
+    }
+    {
+        // The shade behind a popup: dark navy, deeper towards the edges.
+        Canvas c(128, 128);
+        c.SetRadial(64, 64, 0, 92, {{0, Hex(0x0D0A1F, 0.55)}, {1, Hex(0x0D0A1F, 0.82)}});
+        c.FillSource([](cairo_t* cr) { cairo_rectangle(cr, 0, 0, 128, 128); });
+        out.WritePng("Images/Runner/Flow/Shade", c);
     }
     Backdrop(out);
     Swirl(out);

@@ -30,6 +30,9 @@ INK = "#1B2A44"
 
 
 FULL = rect((0, 0), (1, 1))
+# A 16:9 picture that covers the screen both ways up (1920 x 1080 lying, 1080 x 1920 standing): only its
+# middle shows, so the backdrop keeps what matters near its centre.
+BACKDROP = centre((0, 0), (3414, 1920))
 
 
 def label(name, text, size, r, color="#FFFFFF", outline=True, active=True):
@@ -83,10 +86,8 @@ def panel(name, title, icon, message, buttons, component, ribbon_color=None):
         image("Icon", icon, centre((0, 110), (230, 230))),
         label("Message", message, 40, centre((0, -50), (780, 90)), color="#5A3B1E", outline=False),
     ] + buttons)
-    return {"name": name, "active": False, "rect": FULL,
-            "components": [{"type": "Image", "color": [0.05, 0.04, 0.12, 0.66], "raycastTarget": True},
-                           component],
-            "children": [body]}
+    dim = image("Dim", "Images/Runner/Flow/Shade", FULL, raycast=True)
+    return {"name": name, "active": False, "rect": FULL, "components": [component], "children": [dim, body]}
 
 
 def level_ui():
@@ -109,19 +110,21 @@ def level_ui():
          button("Home", "Images/UI/Button_Green", row(1, 2), "Win", "Back", "回主页", text_size=40)],
         {"type": "Die"}, ribbon_color="#FFFFFF")
     for star, (x, y, s) in enumerate([(-150, 200, 90), (0, 230, 110), (150, 200, 90)]):
-        win["children"][0]["children"].insert(1, image(f"Star{star}", "Images/UI/Star", centre((x, y), (s, s))))
-    clock = image("Clock", "Images/UI/CoinCounter", rect((0.5, 1), (0.5, 1), (0, -64), (300, 92)), active=False,
+        win["children"][1]["children"].insert(1, image(f"Star{star}", "Images/UI/Star", centre((x, y), (s, s))))
+    # Under the level's title in the top right corner, clear of the bars on the left.
+    clock = image("Clock", "Images/UI/CoinCounter", rect((1, 1), (1, 1), (-200, -160), (300, 92)), active=False,
                   children=[image("Icon", "Images/Runner/Flow/Clock", rect((0, 0.5), (0, 0.5), (46, 0), (84, 84))),
                             label("Time", "60秒", 50, rect((0, 0), (1, 1), (30, 0), (-70, 0)), color="#FFE066")])
-    loading = image("Loading", "Images/Runner/Flow/LoadingBackdrop", FULL, extra=[
+    loading = image("Loading", None, FULL, color="#8FD0F7", extra=[
         {"type": "New_Loading2", "image": "Loading/Bar/Fill", "maxNum": 1.5}], children=[
+        image("Backdrop", "Images/Runner/Flow/LoadingBackdrop", BACKDROP),
         label("Title", "跑酷冒险", 110, centre((0, 200), (1000, 160)), color="#FFE066"),
         label("Hint", "正在进入关卡…", 44, centre((0, -240), (800, 70))),
         image("Bar", "Images/UI/LoadingBarFrame", centre((0, -330), (900, 80)), sliced=True, children=[
             image("Fill", "Images/UI/LoadingBarFill", rect((0, 0), (1, 1), (0, 0), (-24, -24)),
                   extra=[], color=None)]),
     ])
-    loading["children"][2]["children"][0]["components"][0].update({"imageType": "Filled", "fillAmount": 0})
+    loading["children"][3]["children"][0]["components"][0].update({"imageType": "Filled", "fillAmount": 0})
     return {
         "name": "LevelUi",
         "comment": "The level's panel canvas. A level sets the countdown on the root's EndTime (maxTime, "
@@ -211,43 +214,44 @@ def save_point():
 
 
 def choose_mode():
+    """Laid out for a standing screen (1080 x 1920): the level board, the two modes under it, the start."""
     grid = []
     for i in range(10):
         n = i + 1
-        x, y = -440 + (i % 5) * 220, 80 - (i // 5) * 220
-        grid.append({"name": f"Level{n}", "rect": centre((x, y), (190, 190)),
+        x, y = -360 + (i % 5) * 180, 90 - (i // 5) * 200
+        grid.append({"name": f"Level{n}", "rect": centre((x, y), (160, 170)),
                      "components": [{"type": "Image", "sprite": "Images/UI/PanelInset", "imageType": "Sliced"},
                                     {"type": "Button", "onClick": [{"target": "Canvas/Levels", "message": "selectLevel",
                                                                     "argument": i}]}],
                      # Child 0 is the lock: the chooser shows it while the level is locked.
                      "children": [{"name": "Lock", "active": False, "rect": FULL,
-                                   "components": [{"type": "Image", "color": "#1B2A4490", "raycastTarget": False}],
-                                   "children": [image("Icon", "Images/UI/Lock", centre((0, 10), (96, 96))),
+                                   "components": [{"type": "Image", "sprite": "Images/Runner/Flow/Shade",
+                                                   "raycastTarget": False}],
+                                   "children": [image("Icon", "Images/UI/Lock", rect((0, 1), (0, 1), (30, -30), (64, 64))),
                                                 image("Video", "Images/Runner/VideoBadge",
-                                                      rect((1, 0), (1, 0), (-40, 34), (66, 48)))]},
-                                  label("Number", str(n), 80, centre((0, 0), (180, 120)), color="#5A3B1E",
-                                        outline=False)]})
+                                                      rect((1, 0), (1, 0), (-36, 28), (60, 44)))]},
+                                  label("Number", str(n), 76, centre((0, 4), (150, 110)), color="#FFFFFF")]})
     canvas = {"name": "Canvas", "rect": {},
               "components": [{"type": "Canvas"},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
               "children": [
-                  image("Backdrop", "Images/Runner/Flow/LoadingBackdrop", FULL),
-                  image("Board", "Images/UI/Panel", centre((-160, -30), (1300, 860)), sliced=True, children=[
-                      image("Ribbon", "Images/UI/Ribbon", rect((0.5, 1), (0.5, 1), (0, -10), (700, 150)), sliced=True,
+                  image("Backdrop", "Images/Runner/Flow/LoadingBackdrop", BACKDROP),
+                  image("Board", "Images/UI/Panel", centre((0, 170), (1000, 640)), sliced=True, children=[
+                      image("Ribbon", "Images/UI/Ribbon", rect((0.5, 1), (0.5, 1), (0, -10), (660, 150)), sliced=True,
                             children=[label("Title", "选择关卡", 62, rect((0, 0), (1, 1), (0, 12)))])]),
-                  {"name": "Levels", "rect": centre((-160, -20), (1200, 500)),
+                  {"name": "Levels", "rect": centre((0, 130), (900, 400)),
                    "components": [{"type": "MyChooseLevel"}], "children": grid},
-                  button("Run", "Images/UI/Button_Orange", rect((1, 0.5), (1, 0.5), (-230, 170), (340, 300)),
-                         "Canvas/Levels", "selectRun", "跑酷模式", text_size=42,
-                         children=[image("Icon", "Images/Runner/Flow/ModeRun", centre((0, 40), (160, 160)))]),
-                  button("Explore", "Images/UI/Button_Green", rect((1, 0.5), (1, 0.5), (-230, -170), (340, 300)),
-                         "Canvas/Levels", "selectExplore", "探索模式", text_size=42,
-                         children=[image("Icon", "Images/Runner/Flow/ModeExplore", centre((0, 40), (160, 160)))]),
+                  button("Run", "Images/UI/Button_Orange", centre((-230, -380), (400, 300)),
+                         "Canvas/Levels", "selectRun", "跑酷模式", text_size=46,
+                         children=[image("Icon", "Images/Runner/Flow/ModeRun", centre((0, 50), (170, 170)))]),
+                  button("Explore", "Images/UI/Button_Green", centre((230, -380), (400, 300)),
+                         "Canvas/Levels", "selectExplore", "探索模式", text_size=46,
+                         children=[image("Icon", "Images/Runner/Flow/ModeExplore", centre((0, 50), (170, 170)))]),
                   button("Back", "Images/UI/Button_Blue", rect((0, 1), (0, 1), (150, -80), (240, 100)),
                          "Canvas/Back", "Back", "返回", text_size=40),
-                  button("Start", "Images/UI/Button_Green", rect((0.5, 0), (0.5, 0), (-160, 90), (360, 110)),
-                         "Canvas/Start", "Next1", "开始冒险", text_size=42),
+                  button("Start", "Images/UI/Button_Green", rect((0.5, 0), (0.5, 0), (0, 130), (440, 130)),
+                         "Canvas/Start", "Next1", "开始冒险", text_size=50),
                   {"name": "Coins", "rect": rect((1, 1), (1, 1), (-230, -70), (300, 84)),
                    "components": [{"type": "Image", "sprite": "Images/UI/CoinCounter"},
                                   {"type": "GetFreeMoney", "coinText": "Canvas/Coins/Amount"}],
@@ -260,6 +264,9 @@ def choose_mode():
     canvas["children"][5]["components"].append({"type": "Die"})
     canvas["children"][6]["components"].append({"type": "Q1"})
     assert canvas["children"][5]["name"] == "Back" and canvas["children"][6]["name"] == "Start"
+    # The mode buttons' labels sit under their badges.
+    for i in (3, 4):
+        canvas["children"][i]["children"][-1]["rect"] = rect((0, 0), (1, 0), (0, 60), (0, 80))
     return {"comment": "The mode chooser: ten level buttons (2 to 10 locked until a video), the run and explore "
                        "modes (both through \"Splash\"), free coins by video. Written by "
                        "tools/scenes/flow_templates.py.",

@@ -277,8 +277,8 @@ def choose_mode():
 
 
 def flow_demo():
-    """The first level's course with the flow templates on it: a 12-second countdown, a save point beside the
-    start and an exit portal past the first spikes (it leads to level 2)."""
+    """The first level's course with the flow templates on it: a 12-second countdown, a save point and a goal
+    (the win panel) beside the start and an exit portal past the first spikes (it leads to level 2)."""
     with open(os.path.join(ROOT, "scenes", "RunningScene1.json"), encoding="utf-8") as f:
         level = json.load(f)
     objects = level["objects"] + [
@@ -286,6 +286,10 @@ def flow_demo():
         {"template": "Runner/Flow/SavePoint", "transform": {"position": [-2.4, 0, 2]}},
         {"template": "Runner/Flow/ExitPortal", "transform": {"position": [0, 0, 11]},
          "components": [{"type": "CS", "sceneIndex": 2}]},
+        # A goal beside the start: touching it shows the win panel.
+        {"name": "Goal", "transform": {"position": [2.6, 0.5, 1], "scale": [0.8, 1, 0.8]},
+         "components": [{"type": "MeshView", "primitive": "Cylinder", "material": {"color": "#FFC928"}},
+                        {"type": "BoxCollider"}, {"type": "Target", "Win": "LevelUi/Win"}]},
     ]
     return {"comment": "A developer scene: the first level's course with the level flow's templates (countdown, "
                        "save point, exit portal, panels). Written by tools/scenes/flow_templates.py.",

@@ -97,7 +97,11 @@ void New_Loading2::Fields(engine::FieldTable& t) {
 
 void New_Loading2::OnEnable() {
     if (!image)
-        image = Owner()->GetComponentInChildren<engine::Image>(true);
+        for (engine::Image* candidate : Owner()->GetComponentsInChildren<engine::Image>(true))
+            if (candidate->Type() == engine::ImageType::Filled) {
+                image = candidate;
+                break;
+            }
     i = 0;
     loadingOver = false;
     if (engine::Image* fill = image.Get())

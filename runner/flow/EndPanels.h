@@ -53,7 +53,7 @@ protected:
 
 class New_Loading2 : public engine::Component {
 public:
-    engine::Ref<engine::Image> image; // the fill; unset: an image on this object or below it
+    engine::Ref<engine::Image> image; // the fill; unset: the first filled image on this object or below
     float i = 0;                      // seconds run
     bool loadingOver = true;
     float maxNum = 40; // seconds to fill

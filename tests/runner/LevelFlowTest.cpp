@@ -242,6 +242,19 @@ TEST_F(FlowTest, DeathOpensTheDeathPanelWithItsThreeWaysOn) {
     EXPECT_EQ(Time::TimeScale(), 1.f);
 }
 
+TEST_F(FlowTest, ALevelWithItsOwnRevivePopupOpensTheFlowPanelAtDeath) {
+    // The developer scene carries the first level's interface (with "复活弹框") and the flow templates.
+    ASSERT_TRUE(app.LoadShippedScene("FlowDemo"));
+    app.Step(3);
+    for (const auto& entry : app.Log().Entries())
+        EXPECT_NE(entry.level, LogLevel::Error) << entry.line;
+    Player()->DeductHealth(300);
+    app.Step();
+    EXPECT_TRUE(Shown("LevelUi/Replay"));
+    EXPECT_FALSE(Hidden("复活弹框")->FindChild("Popup")->ActiveSelf());
+    EXPECT_EQ(Time::TimeScale(), 0.f);
+}
+
 TEST_F(FlowTest, SavePointsCheckpointsAndLevelObjects) {
     Load(R"(,
   {"name": "A", "transform": {"position": [-2, 1, 30]}}, {"name": "B", "transform": {"position": [2, 3, 40]}},

@@ -13,6 +13,7 @@
 #include "engine/data/Prefs.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics3d/Collider.h"
+#include "engine/physics3d/Contact.h"
 #include "engine/platform/AndroidHost.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
@@ -266,12 +267,28 @@ TEST_F(FlowTest, SavePointsCheckpointsAndLevelObjects) {
   {"name": "Check", "components": [{"type": "BoxCollider", "isTrigger": true},
      {"type": "CHECKPOINT", "check1": "C1", "CHECK2": "C2", "moveback": "Back"}]},
   {"name": "C1"}, {"name": "C2"}, {"name": "Back", "active": false},
-  {"name": "Runner", "tag": "checkp", "components": [{"type": "SphereCollider"}]})");
+  {"name": "Runner", "tag": "checkp", "components": [{"type": "SphereCollider"}]},
+  {"name": "Goal", "components": [{"type": "BoxCollider"}, {"type": "Target", "Win": "LevelUi/Win"}]},
+  {"name": "End", "components": [{"type": "BoxCollider"}, {"type": "New_EndPos", "objs": ["Fireworks", "Banner"]}]},
+  {"name": "Fireworks", "active": false}, {"name": "Banner", "active": false})");
     // Save point: the respawn position moves there, its flag turns green.
     SceneObject* save = app.Find("SavePoint");
     ComponentEvents::TriggerEnter(save->GetComponent<SavePoint>(), PlayerCollider());
     EXPECT_EQ(Player()->rePos, Vec3(10, 0, 10));
     EXPECT_TRUE(Shown("SavePoint/Reached"));
+
+    // Goals: touching the goal shows the win panel, touching the end shows its objects.
+    auto* goal = app.Find("Goal")->GetComponent<Target>();
+    auto* end = app.Find("End")->GetComponent<New_EndPos>();
+    Contact touch;
+    touch.other = app.Find("Player");
+    touch.otherTag = "Player";
+    ComponentEvents::ContactBegin(goal, touch);
+    ComponentEvents::ContactBegin(end, touch);
+    app.Step();
+    EXPECT_TRUE(Shown("LevelUi/Win"));
+    EXPECT_TRUE(Shown("Fireworks"));
+    EXPECT_TRUE(Shown("Banner"));
 
     // Coin field: 100 coins inside the box.
     int coins = 0;

@@ -27,6 +27,7 @@
 #include "runner/flow/SceneButtons.h"
 #include "runner/flow/Timers.h"
 #include "runner/hub/GetMoney.h"
+#include "runner/hub/JumpScene.h"
 #include "runner/player/MonkeyMove.h"
 #include "shell/RewardNode.h"
 
@@ -344,6 +345,15 @@ TEST_F(FlowTest, TheOpeningBarFillsAndGoes) {
     app.StepSeconds(bar->maxNum / 2 + 0.1f);
     EXPECT_TRUE(bar->loadingOver);
     EXPECT_FALSE(Hidden("Loading")->ActiveSelf());
+}
+
+TEST_F(FlowTest, TheHubsRandomChallengeStartsARandomTimedRun) {
+    ASSERT_TRUE(app.LoadShippedScene("12 - Home"));
+    app.Step(2);
+    auto* portal = app.Find("RandomPortal")->GetComponent<JumpScene>();
+    ComponentEvents::TriggerEnter(portal, PlayerCollider());
+    EXPECT_EQ(Prefs::GetInt("LevelType", 0), 1);
+    EXPECT_TRUE(app.Log().Contains("触发场景跳转"));
 }
 
 struct ChooserTest : FlowTest {

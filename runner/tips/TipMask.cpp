@@ -28,6 +28,23 @@ engine::RectTransform* RectOf(engine::SceneObject* o) {
     return o ? dynamic_cast<engine::RectTransform*>(o->GetTransform()) : nullptr;
 }
 
+constexpr float FingerOnRim = 0.85f; // share of the hole's radius between the centre and the fingertip
+
+// The direction from the control to its text box.
+engine::Vec2 FingerSide(FingerPlace place) {
+    switch (place) {
+    case FingerPlace::Left:
+        return {-1, 0};
+    case FingerPlace::Right:
+        return {1, 0};
+    case FingerPlace::Top:
+        return {0, 1};
+    case FingerPlace::Bottom:
+        break;
+    }
+    return {0, -1};
+}
+
 // The finger points at the control from the side its text box is on.
 float FingerTurn(FingerPlace place) {
     switch (place) {
@@ -92,6 +109,9 @@ void TipMask::ShowTip(engine::Vec2 screenPos, float radius, const std::string& t
         button->onClick.RemoveAllListeners();
     SetMask(screenPos, radius);
     engine::Vec2 point = canvasRect->ScreenPointToLocalPoint(screenPos).value_or(engine::Vec2{0, 0});
+    // The fingertip rests on the rim of the hole, on the text box's side, so it points at the control
+    // without covering it; the box keeps its distance from the finger.
+    point += FingerSide(place) * (static_cast<float>(_holeRadius) * FingerOnRim);
     PlaceFinger(point, place);
     if (engine::TextLabel* label = text.Get())
         label->SetText(tip);

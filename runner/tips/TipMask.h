@@ -4,9 +4,9 @@
 // dismisses it and runs the caller's callback.
 //
 // Order of ShowTip: the dismiss button forgets its run-time listeners, the hole is cut, the finger
-// goes to the control, the text is set, the box is placed beside the finger by `place` (and kept on
-// the canvas), and only then is the callback wired, so a tap can never reach a half-built tip.
-// The mask must sit under a canvas; without one it logs an error once and never shows.
+// goes to the hole's rim pointing at the control, the text is set, the box is placed beside the finger by
+// `place` (and kept on the canvas), and only then is the callback wired, so a tap can never reach a
+// half-built tip. The mask must sit under a canvas; without one it logs an error once and never shows.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -4,6 +4,7 @@
 #include "support/TestApp.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
@@ -181,6 +182,18 @@ TEST(SpotlightTips, ShownTipsStayShownAfterARestart) {
         EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币") << "the first one was seen before the restart";
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(SpotlightTips, SettingKeepsThemAwayForScriptedRuns) {
+    TestApp app{Landscape()};
+    Settings::Current().Set(ShowTips::SwitchSetting, false);
+    app.LoadScene("Hub", HubLikeScene());
+    app.Step(3);
+    Settings::Current().Set(ShowTips::SwitchSetting, true);
+    EXPECT_FALSE(Mask().IsShowing());
+    EXPECT_FALSE(Prefs::Has("点击打开新手教程")) << "not marked: it shows when the setting allows";
+    app.Step();
+    EXPECT_TRUE(Mask().IsShowing());
 }
 
 TEST(SpotlightTips, MaskOutsideACanvasNeverShows) {

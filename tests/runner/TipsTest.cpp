@@ -108,6 +108,19 @@ TEST(SpotlightTips, ShowOneAtATimeInTableOrderAndEachOnlyOnce) {
     EXPECT_FALSE(Prefs::Has("点击衣橱打开换装界面。"));
 }
 
+TEST(SpotlightTips, TheShippedHubOpensWithTheTutorialTipThenTheCoinCounter) {
+    TestApp app;
+    ASSERT_TRUE(app.LoadShippedScene("12 - Home"));
+    app.Step();
+    ASSERT_TRUE(Mask().IsShowing());
+    EXPECT_EQ(TipText(), "点击打开新手教程");
+    app.Tap({540, 960});
+    app.Step(2);
+    EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币");
+    Vec2 counter = Centre(app, "CoinCanvas/Counter");
+    EXPECT_NEAR(Mask().HoleCenter().x, counter.x, 1);
+}
+
 TEST(SpotlightTips, LeftAloneHideAfterTenSecondsAndTheSkinTipClicksItsButtonOnce) {
     struct Case {
         const char* what;

@@ -92,8 +92,12 @@ TEST(SpotlightTips, ShowOneAtATimeInTableOrderAndEachOnlyOnce) {
     EXPECT_TRUE(Mask().finger->ActiveSelf());
     EXPECT_TRUE(Mask().tipUI->ActiveSelf());
 
-    app.Tap({960, 540}); // anywhere: the mask is the dismiss button
+    int skinClicks = 0;
+    app.Find("UI/RightSkin")->GetComponent<Button>()->onClick.AddListener([&] { ++skinClicks; });
+    const Vec2 skin = Centre(app, "UI/RightSkin");
+    app.Tap(skin); // anywhere: the mask is the dismiss button, over every control
     app.Step(2);
+    EXPECT_EQ(skinClicks, 0);
     ASSERT_TRUE(Mask().IsShowing());
     EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币");
     app.Tap({960, 540});
@@ -103,6 +107,10 @@ TEST(SpotlightTips, ShowOneAtATimeInTableOrderAndEachOnlyOnce) {
     app.Step(2);
     EXPECT_FALSE(Mask().IsShowing()) << "nothing else in this scene";
     EXPECT_FALSE(Mask().finger->ActiveSelf());
+    EXPECT_EQ(skinClicks, 1) << "the skin tip clicks its button when dismissed";
+    app.Tap(skin);
+    app.Step(2);
+    EXPECT_EQ(skinClicks, 2) << "a hidden mask lets taps through";
     // A tip whose control is missing here stays unmarked, to show in a scene that has it.
     EXPECT_FALSE(Prefs::Has("点击控制角色跳跃。"));
     EXPECT_FALSE(Prefs::Has("点击衣橱打开换装界面。"));

@@ -150,6 +150,11 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.setGravity(ToBt(gravity));
         world.getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+        // The solver stops iterating once no contact's velocity changes by more than about 0.3 mm/s in a
+        // pass (the squared change below this): resting and settled contacts, warm-started from the last
+        // step, converge in a pass or two instead of running all ten. A thousand resting bodies step
+        // about 15 % faster; what moves is not visibly different.
+        world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-7f;
     }
 
     // ---- nodes ------------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 # Headless start to the first frame of the game scene, as a player's first frame of a level costs it:
 # process start to exit after that frame (shutdown included), from a fresh data directory each run,
 # with the store set to LEVEL (default 293, the biggest board). Prints every run and the median, in ms,
-# and the peak resident memory:
+# and the peak resident memory (when GNU time is installed):
 #   bash scripts/start-time.sh [RUNS] [LEVEL]        TESSARY_BIN=path/to/tessary picks the binary
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,19 +15,21 @@ echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "
 # A first headless run writes the store; the level is then set in it.
 "$bin" --headless --scene GameScene --frames 1 --data-dir "$work/seed" --settings "$work/settings.json" >/dev/null
 sqlite3 "$work/seed/prefs.sqlite3" "INSERT OR REPLACE INTO prefs (key, type, ivalue) VALUES ('game_level', 0, $level)"
-python3 - "$bin" "$work" "$runs" <<'PY'
-import resource, shutil, statistics, subprocess, sys, time
-bin, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = []
-for i in range(runs):
-    data = f"{work}/run"
-    shutil.rmtree(data, ignore_errors=True)
-    shutil.copytree(f"{work}/seed", data)
-    start = time.perf_counter()
-    subprocess.run([bin, "--headless", "--scene", "GameScene", "--frames", "1", "--data-dir", data,
-                    "--settings", f"{work}/settings.json"], stdout=subprocess.DEVNULL, check=True)
-    times.append((time.perf_counter() - start) * 1000)
-rss = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(" ".join(f"{t:.1f}" for t in times))
-print(f"median {statistics.median(times):.1f} ms over {runs} runs, peak resident {rss:.1f} MB")
-PY
+times=()
+for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/run" && cp -r "$work/seed" "$work/run"
+    start=$(date +%s%N)
+    "$bin" --headless --scene GameScene --frames 1 --data-dir "$work/run" --settings "$work/settings.json" >/dev/null
+    times+=($(( ($(date +%s%N) - start) / 10000 )))  # hundredths of a millisecond
+done
+ms() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
+line=""
+for t in "${times[@]}"; do line+="$(ms "$t") "; done
+echo "$line"
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
+echo "median $(ms "$median") ms over $runs runs"
+if [ -x /usr/bin/time ]; then
+    rm -rf "$work/run" && cp -r "$work/seed" "$work/run"
+    /usr/bin/time -f "peak resident %M KB" "$bin" --headless --scene GameScene --frames 1 --data-dir "$work/run" \
+        --settings "$work/settings.json" >/dev/null
+fi

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 out="${1:-build/screenshots}"
 mkdir -p "$out"
 bin="${TESSARY_BIN:-build/release/tessary}"
-[ -x "$bin" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tessary art previews; }
+[ -x "$bin" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tessary tessary_desktop art previews; }
 fixtures=tests/fixtures/puzzle
 
 work="$(mktemp -d)"

@@ -7,6 +7,13 @@
 #include "runner/endless/MapSwaper.h"
 #include "runner/endless/SceneEvent.h"
 #include "runner/endless/Star.h"
+#include "runner/flow/CS.h"
+#include "runner/flow/EndPanels.h"
+#include "runner/flow/LevelMarkers.h"
+#include "runner/flow/LevelObjects.h"
+#include "runner/flow/MyChooseLevel.h"
+#include "runner/flow/SceneButtons.h"
+#include "runner/flow/Timers.h"
 #include "runner/hub/ChoiceLevel.h"
 #include "runner/hub/ClothBtn.h"
 #include "runner/hub/GetMoney.h"
@@ -31,6 +38,12 @@
 #include "runner/player/LevelBridge.h"
 #include "runner/player/MonkeyMove.h"
 #include "runner/racers/Racers.h"
+#include "runner/tips/Hint.h"
+#include "runner/tips/PlaceTips.h"
+#include "runner/tips/ShowTips.h"
+#include "runner/tips/TestAnim.h"
+#include "runner/tips/TipMask.h"
+#include "runner/tips/xsjc.h"
 
 namespace runner {
 
@@ -79,6 +92,30 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<SceneEvent>("SceneEvent");
     registry.Add<Star>("Star");
     registry.Add<EndlessPortal>("EndlessPortal");
+    registry.Add<CS>("CS");
+    registry.Add<SavePoint>("SavePoint");
+    registry.Add<Target>("Target");
+    registry.Add<New_EndPos>("New_EndPos");
+    registry.Add<CHECKPOINT>("CHECKPOINT");
+    registry.Add<EndTime>("EndTime");
+    registry.Add<Mod1LimitedTime>("Mod1LimitedTime");
+    registry.Add<Coins19Level>("Coins19Level");
+    registry.Add<CubeMove>("CubeMove");
+    registry.Add<Replay>("Replay");
+    registry.Add<Die>("Die");
+    registry.Add<New_Loading2>("New_Loading2");
+    registry.Add<LevelPanels>("LevelPanels");
+    registry.Add<MyChooseLevel>("MyChooseLevel");
+    registry.Add<GetFreeMoney>("GetFreeMoney");
+    registry.Add<Q1>("Q1");
+    registry.Add<TipMask>("TipMask");
+    registry.Add<ShowTips>("ShowTips");
+    registry.Add<NewPlayer3D>("NewPlayer3D");
+    registry.Add<NewPlayerTipUI>("NewPlayerTipUI");
+    registry.Add<xsjc>("xsjc");
+    registry.Add<Hint>("Hint");
+    registry.Add<TestAnim>("TestAnim");
+    registry.Add<HintDestroy>("HintDestroy");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

@@ -98,6 +98,14 @@ def gate(name, trigger, x, z, base, pillar, glow, behaviour):
     ]
 
 
+def gate_sign(name, x, z, text):
+    """The name of the gate at (x, z), above its lintel, facing the player's start."""
+    return {"name": name, "transform": {"position": [x, TOP + 5.3, round(z - 0.6, 3)]},
+            "children": [{"name": "Board", "rect": {"sizeDelta": [360, 90], "scale": [0.014, 0.014, 0.014]},
+                          "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+                          "children": [label("Text", text, 64, rect((0, 0), (1, 1)), "#FFE066")]}]}
+
+
 def controls():
     """The screen joystick and the jump button, where the player controller finds them."""
     return [
@@ -161,12 +169,12 @@ def world():
     # The gate to the endless track, straight ahead of the player's start beyond the coin field.
     objs += gate("Endless", "EndlessPortal", 3, 38, "#FF9F43", "#E8413C", "#FFE3B0",
                  {"type": "EndlessPortal", "sceneName": "EndlessTrack", "loading": "HomeCanvas/Loading"})
-    objs += [
-        {"name": "EndlessSign", "transform": {"position": [3, TOP + 5.3, 37.4]},
-         "children": [{"name": "Board", "rect": {"sizeDelta": [360, 90], "scale": [0.014, 0.014, 0.014]},
-                       "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
-                       "children": [label("Text", "无尽模式", 64, rect((0, 0), (1, 1)), "#FFE066")]}]},
-    ]
+    objs.append(gate_sign("EndlessSign", 3, 38, "无尽模式"))
+    # The random challenge: the same way into a level, but every level of the run is timed and the exit
+    # portals lead to a random unlocked level ("LevelType" 1).
+    objs += gate("Random", "RandomPortal", -25, 22, "#5BC2FF", "#2E86C1", "#C9F0FF",
+                 {"type": "JumpScene", "levelType": 1})
+    objs.append(gate_sign("RandomSign", -25, 22, "随机挑战"))
     # Wing pedestals beside the path.
     placements = [((0, 0, 0), (-90, 0, 0)), ((0, 0, 0), (-90, 0, 0)), ((0, 0.4, 0), (0, 0, -180))]
     for i in range(3):
@@ -301,6 +309,10 @@ def hub_canvas():
                             target=ui, message="OpenClothes", text="衣柜", text_size=44),
                      button("ShopBtn", "Images/UI/Button_Green", rect((1, 0.5), (1, 0.5), (-120, -50), (180, 150)),
                             target=ui, message="OpenShop", text="商店", text_size=44),
+                     dict(button("ModesBtn", "Images/UI/Button_Blue", rect((1, 0.5), (1, 0.5), (-120, -220), (180, 150)),
+                                 text="模式", text_size=44),
+                          components=[{"type": "Image", "sprite": "Images/UI/Button_Blue"}, {"type": "Button"},
+                                      {"type": "SceneLink", "sceneName": "ChooseMode"}]),
                      label("Hint", "走进传送门开始冒险", 36, rect((0.5, 0), (0.5, 0), (0, 60), (800, 60)), "#FFF6C8"),
                  ]},
                 {"name": "Shop", "active": False, "rect": rect((0, 0), (1, 1)),
@@ -369,6 +381,11 @@ def hub_object():
 
 def main():
     objects = world() + [hub_object(), coin_canvas(), hub_canvas()]
+    # The runner's guidance: the picture tutorial with its button and the one-time spotlight tips.
+    # Its button sits under the coin counter.
+    objects += [{"template": "Runner/Tips/Tutorial",
+                 "children": [{"name": "XINSHOU", "rect": {"anchoredPosition": [140, -390]}}]},
+                {"template": "Runner/Tips/FirstLevelTips"}]
     for o in objects:
         o.pop("transform_scale", None)
     scene = {"comment": "The runner's hub, written by tools/scenes/home_scene.py: edit the tool, not this file.",

@@ -38,7 +38,12 @@ foreach(suite IN LISTS suites)
     if(cases_${suite} EQUAL 0)
         continue()
     endif()
+    set(cost ${cases_${suite}})
+    list(FIND SLOW_SUITES "${suite}" slow) # (ctest scripts run without IN_LIST)
+    if(slow GREATER -1)
+        math(EXPR cost "${cost} + 100000")
+    endif()
     add_test("${suite}" "${TEST_PROGRAM}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${TEST_DIR}" COST "${cases_${suite}}"
+    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${TEST_DIR}" COST "${cost}"
         ${TEST_PROPERTIES})
 endforeach()

@@ -101,8 +101,9 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    float up = clamp(normalize(vDirection).y, 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon, uTop, sqrt(up)), 1.0);
+    // Flat at the horizon (no seam where the fogged ground meets it), the zenith colour by 30 degrees up.
+    float up = smoothstep(0.0, 0.5, normalize(vDirection).y);
+    fragColor = vec4(mix(uHorizon, uTop, up), 1.0);
 })";
 
 struct MeshVertex {

@@ -33,6 +33,7 @@ void MeshView::Fields(FieldTable& t) {
     t.Add("mesh", mesh);
     t.Add("material", material);
     t.Add("visible", visible);
+    t.Add("castShadows", castShadows);
 }
 
 std::shared_ptr<const Mesh> MeshView::GetMesh() const {

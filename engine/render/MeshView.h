@@ -43,6 +43,8 @@ public:
         mesh; // a model file ("Models/Crate", glTF); when set it is drawn, not the primitive
     ColorMaterial material;
     bool visible = true;
+    bool castShadows =
+        true; // off for what only receives shadows (a ground nothing lies under): a cheaper map
 
     void Fields(FieldTable& t) override;
 

@@ -76,6 +76,7 @@ void RenderFrame::CollectMeshes() {
         c.bounds = TransformBounds(mesh->LocalBounds(), c.instance.model);
         const Texture* texture = view->material.texture.get();
         c.blended = c.instance.color.a < 1 || (texture && !texture->opaque);
+        c.casts = view->castShadows && !c.blended;
         _candidates.push_back(c);
     }
 }
@@ -277,7 +278,7 @@ void RenderFrame::BuildShadow(const CameraPass& pass) {
     _picked.clear();
     float nearest = lo.z;
     for (std::size_t i = 0; i < _candidates.size(); ++i) {
-        if (_candidates[i].blended)
+        if (!_candidates[i].casts)
             continue; // glass, water and trigger volumes let the light through
         const Bounds b = TransformBounds(_candidates[i].bounds, view);
         const Vec3 bMin = b.Min(), bMax = b.Max();

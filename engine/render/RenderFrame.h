@@ -13,7 +13,8 @@
 //   shadow     the light's one shadow map: an orthographic box along the light around the part of the
 //              shadow camera's view within `shadowDistance`, cut down to the bounds of the meshes the
 //              camera sees, stretched towards the light to take in every caster that can throw a
-//              shadow into it, with the casters' own batches (opaque meshes cast, blended ones do not);
+//              shadow into it, with the casters' own batches (opaque meshes cast unless their view says not
+//              to; blended ones never do);
 //   items2D    sprites and particles per camera (DrawList order), and `interface` the canvases' batches.
 // A mesh view is culled from a camera when its world bounds lie wholly outside the camera's frustum, and
 // from the shadow casters when they lie wholly outside the shadow box (sideways or beyond it).
@@ -121,6 +122,7 @@ private:
         Bounds bounds; // world
         MeshInstance instance;
         bool blended;
+        bool casts;
     };
     void CollectMeshes();
     void AddBatches(const std::vector<std::uint32_t>& picked);

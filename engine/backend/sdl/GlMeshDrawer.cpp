@@ -44,7 +44,9 @@ void main() {
     vFog = clamp((dot(world.xyz - uEye, uForward) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
 })";
 
-const char* LitFragmentShader = R"(#version 330 core
+// Built twice: with TEXTURED for batches with a picture, without for plain colours (a software rasteriser
+// pays for every texture read, even of a white pixel).
+const char* LitFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -59,7 +61,11 @@ uniform vec3 uFogColor;
 uniform float uShadowStrength;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uTexture, vUv) * vColor;
+#else
+    vec4 base = vColor;
+#endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     float lit = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
@@ -83,27 +89,37 @@ const char* DepthFragmentShader = R"(#version 330 core
 void main() {
 })";
 
-// One triangle over the whole screen at the far plane; the direction to each corner gives the gradient.
+// A grid over the whole screen at the far plane; each corner takes the gradient's colour for its direction
+// and the rasteriser only interpolates (the gradient is smooth, so 16 rows and 4 columns show no facets).
+// Drawn as triangles from gl_VertexID, so it needs no buffer.
+constexpr int SkyColumns = 4, SkyRows = 16;
 const char* SkyVertexShader = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
 uniform vec3 uEye;
-out vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec3 vColor;
+const int Columns = 4;
+const int Rows = 16;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    // Two triangles per cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(cell % Columns + cx) / float(Columns), float(cell / Columns + cy) / float(Rows));
+    p = p * 2.0 - 1.0;
     vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vDirection = far.xyz / far.w - uEye;
+    vec3 direction = normalize(far.xyz / far.w - uEye);
+    // Flat at the horizon (no seam where the fogged ground meets it), the zenith colour by 30 degrees up.
+    vColor = mix(uHorizon, uTop, smoothstep(0.0, 0.5, direction.y));
     gl_Position = vec4(p, 1.0, 1.0);
 })";
 
 const char* SkyFragmentShader = R"(#version 330 core
-in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    // Flat at the horizon (no seam where the fogged ground meets it), the zenith colour by 30 degrees up.
-    float up = smoothstep(0.0, 0.5, normalize(vDirection).y);
-    fragColor = vec4(mix(uHorizon, uTop, up), 1.0);
+    fragColor = vec4(vColor, 1.0);
 })";
 
 struct MeshVertex {
@@ -162,7 +178,10 @@ void GlMeshDrawer::Release(Buffers& b) {
 }
 
 bool GlMeshDrawer::Init(std::string& error) {
-    if (!_lit.Build(LitVertexShader, LitFragmentShader, error) ||
+    const std::string textured = std::string("#version 330 core\n#define TEXTURED\n") + LitFragmentShader;
+    const std::string plain = std::string("#version 330 core\n") + LitFragmentShader;
+    if (!_lit.Build(LitVertexShader, textured.c_str(), error) ||
+        !_litPlain.Build(LitVertexShader, plain.c_str(), error) ||
         !_depth.Build(DepthVertexShader, DepthFragmentShader, error) ||
         !_sky.Build(SkyVertexShader, SkyFragmentShader, error))
         return false;
@@ -328,22 +347,41 @@ void GlMeshDrawer::DrawCamera(const RenderFrame& frame, const CameraPass& pass, 
     Vec3 ambient = light.present ? light.ambient : Vec3(1, 1, 1);
     const bool shadowed = pass.shadowed && _shadowReady;
     glDepthFunc(GL_LESS);
+    const Mat4 shadowMatrix = ShadowMatrix(frame, shadowed);
+    const float span = std::max(pass.fogEnd - pass.fogStart, 1e-3f);
+    auto setUp = [&](const GlProgram& p) {
+        p.Use();
+        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+        glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        SetVec3(p, "uEye", pass.eye);
+        SetVec3(p, "uForward", pass.forward);
+        glUniform3f(p.Uniform("uFog"), pass.fogStart, 1 / span, pass.fog ? 1.f : 0.f);
+        SetVec3(p, "uLightDirection", light.direction);
+        SetVec3(p, "uLightColor", lightColor);
+        SetVec3(p, "uAmbient", ambient);
+        SetVec3(p, "uFogColor", Rgb(pass.fogColor));
+        glUniform1f(p.Uniform("uShadowStrength"), shadowed ? light.shadowStrength : 0.f);
+        glUniform1i(p.Uniform("uTexture"), 0);
+        glUniform1i(p.Uniform("uShadowMap"), 1);
+    };
+    bool plainReady = false, texturedReady = false;
+    const GlProgram* current = nullptr;
+    // The variant a batch needs, set up the first time this camera uses it.
+    auto use = [&](const MeshBatch& batch) {
+        const bool textured = batch.texture != nullptr;
+        const GlProgram* wanted = textured ? &_lit : &_litPlain;
+        bool& ready = textured ? texturedReady : plainReady;
+        if (!ready) {
+            setUp(*wanted);
+            ready = true;
+        } else if (current != wanted) {
+            wanted->Use();
+        }
+        current = wanted;
+        if (textured)
+            glBindTexture(GL_TEXTURE_2D, textures.Get(batch.texture));
+    };
     if (pass.firstBatch < pass.endBatch) {
-        _lit.Use();
-        glUniformMatrix4fv(_lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-        const Mat4 shadowMatrix = ShadowMatrix(frame, shadowed);
-        glUniformMatrix4fv(_lit.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-        SetVec3(_lit, "uEye", pass.eye);
-        SetVec3(_lit, "uForward", pass.forward);
-        const float span = std::max(pass.fogEnd - pass.fogStart, 1e-3f);
-        glUniform3f(_lit.Uniform("uFog"), pass.fogStart, 1 / span, pass.fog ? 1.f : 0.f);
-        SetVec3(_lit, "uLightDirection", light.direction);
-        SetVec3(_lit, "uLightColor", lightColor);
-        SetVec3(_lit, "uAmbient", ambient);
-        SetVec3(_lit, "uFogColor", Rgb(pass.fogColor));
-        glUniform1f(_lit.Uniform("uShadowStrength"), shadowed ? light.shadowStrength : 0.f);
-        glUniform1i(_lit.Uniform("uTexture"), 0);
-        glUniform1i(_lit.Uniform("uShadowMap"), 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, _shadowMap);
         glActiveTexture(GL_TEXTURE0);
@@ -352,7 +390,7 @@ void GlMeshDrawer::DrawCamera(const RenderFrame& frame, const CameraPass& pass, 
     std::size_t i = pass.firstBatch;
     glDisable(GL_BLEND);
     for (; i < pass.endBatch && !frame.batches[i].blended; ++i) {
-        glBindTexture(GL_TEXTURE_2D, textures.Get(frame.batches[i].texture));
+        use(frame.batches[i]);
         DrawBatch(frame.batches[i]);
     }
     if (pass.sky) {
@@ -366,18 +404,18 @@ void GlMeshDrawer::DrawCamera(const RenderFrame& frame, const CameraPass& pass, 
         SetVec3(_sky, "uTop", Rgb(pass.skyTop));
         SetVec3(_sky, "uHorizon", Rgb(pass.skyHorizon));
         glBindVertexArray(_skyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
         ++_drawCalls;
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        if (i < pass.endBatch)
-            _lit.Use();
+        current = &_sky;
     }
     glEnable(GL_BLEND);
     for (; i < pass.endBatch; ++i) {
-        glBindTexture(GL_TEXTURE_2D, textures.Get(frame.batches[i].texture));
+        use(frame.batches[i]);
         DrawBatch(frame.batches[i]);
     }
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

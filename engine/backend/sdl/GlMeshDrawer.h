@@ -59,7 +59,7 @@ private:
     bool EnsureShadowMap();
     static void Release(Buffers& b);
 
-    GlProgram _lit, _depth, _sky;
+    GlProgram _lit, _litPlain, _depth, _sky; // lit: with a picture; litPlain: colour only
     std::unordered_map<const Mesh*, Buffers> _buffers;
     unsigned _instances = 0; // the frame's instance buffer
     std::size_t _instanceBytes = 0;

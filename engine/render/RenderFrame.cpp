@@ -127,9 +127,7 @@ void RenderFrame::AddBatches(const std::vector<std::uint32_t>& picked) {
     }
 }
 
-void RenderFrame::Build(int width, int height) {
-    (void)width;
-    (void)height;
+void RenderFrame::Build() {
     cameras.clear();
     batches.clear();
     instances.clear();

@@ -98,8 +98,8 @@ struct ShadowPass {
 
 class RenderFrame {
 public:
-    // `width` and `height`: the framebuffer in pixels (the cameras' aspect comes from the screen).
-    void Build(int width, int height);
+    // The frame as the scene stands now (the cameras' aspect comes from the screen's size).
+    void Build();
 
     std::vector<CameraPass> cameras;
     std::vector<MeshBatch> batches;

@@ -5,13 +5,10 @@
 #include "engine/backend/sdl/GlPrimitives.h"
 #include "engine/backend/sdl/GlTextDrawer.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DirectionalLight.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/SpriteView.h"
@@ -284,7 +281,7 @@ void GlRenderer::PrepareCameras(int width, int height) {
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float pixelScale = framebuffer.y / static_cast<float>(std::max(1, Screen::Height()));
     RenderFrame& frame = *_frame;
-    frame.Build(width, height);
+    frame.Build();
     _stats.cameras = frame.cameras.size();
     if (frame.shadow.enabled) {
         Step shadow;

@@ -52,7 +52,7 @@ protected:
     void SetUp() override { Screen::SetSize(1080, 1920); }
     RenderFrame Build() {
         RenderFrame frame;
-        frame.Build(1080, 1920);
+        frame.Build();
         return frame;
     }
     TestApp app;

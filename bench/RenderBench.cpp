@@ -202,21 +202,22 @@ BENCHMARK(BM_RenderBusyFramePrepare)->Unit(benchmark::kMillisecond)->Iterations(
 
 namespace {
 
-// 3,000 meshes (cubes, spheres and cylinders of six colours) on a 120 x 100 ground under a sun that casts
-// shadows, seen from above at an angle: most are in view, some outside it.
+// 3,000 meshes (cubes, spheres and cylinders of six colours, 40 x 75 of them) on a ground under a sun that
+// casts shadows, seen from straight above: all of them in view and casting.
 std::string MeshLevel() {
     const char* const colours[] = {"#E8833A", "#4A7BD0", "#7FA36B", "#D04A6A", "#E8D03A", "#8A5AC8"};
     const char* const meshes[] = {"Cube", "Sphere", "Cylinder"};
     std::string json = R"({"objects": [
-      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 40, -50], "rotation": [40, 0, 0]},
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 130, 0], "rotation": [90, 0, 0]},
        "components": [{"type": "Camera", "orthographic": false, "fieldOfView": 60, "farClipPlane": 200}]},
-      {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "DirectionalLight"}]},
-      {"name": "Ground", "transform": {"position": [0, -0.5, 20], "scale": [120, 1, 100]},
+      {"name": "Sun", "transform": {"rotation": [50, -30, 0]},
+       "components": [{"type": "DirectionalLight", "shadowDistance": 200}]},
+      {"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [84, 1, 152]},
        "components": [{"type": "MeshView", "material": {"color": "#7FA36B"}}]})";
     for (int i = 0; i < 3000; ++i) {
-        const int x = i % 60, z = i / 60;
+        const int x = i % 40, z = i / 40;
         json += ",\n{\"name\": \"M" + std::to_string(i) + "\", \"transform\": {\"position\": [" +
-                std::to_string(x * 2 - 59) + ", 0.5, " + std::to_string(z * 2 - 30) +
+                std::to_string(x * 2 - 39) + ", 0.5, " + std::to_string(z * 2 - 74) +
                 "], \"rotation\": [0, " + std::to_string(i * 37 % 360) +
                 ", 0]}, \"components\": [{\"type\": \"MeshView\", \"primitive\": \"" + meshes[i % 3] +
                 "\", \"material\": {\"color\": \"" + colours[i % 6] + "\"}}]}";

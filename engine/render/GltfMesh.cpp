@@ -8,6 +8,7 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace engine {
@@ -175,21 +176,22 @@ bool AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
 
 } // namespace
 
-std::shared_ptr<Mesh> Mesh::LoadGltf(const std::filesystem::path& file, std::string& error) {
+std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, std::string& error) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     tinygltf::Model model;
     std::string warning;
-    const bool binary = file.extension() == ".glb";
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file.string())
-                           : loader.LoadASCIIFromFile(&model, &error, &warning, file.string());
+    const std::filesystem::path path(file);
+    const bool binary = path.extension() == ".glb";
+    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, file)
+                           : loader.LoadASCIIFromFile(&model, &error, &warning, file);
     if (!ok) {
         if (error.empty())
             error = warning.empty() ? "not a glTF file" : warning;
         return nullptr;
     }
     auto mesh = std::make_shared<Mesh>();
-    mesh->name = file.stem().string();
+    mesh->name = path.stem().string();
     // Every node of the default scene (or of the first), depth first; a node visited twice (a cycle in a
     // broken file) is not followed again.
     std::vector<bool> seen(model.nodes.size(), false);
@@ -236,7 +238,7 @@ std::shared_ptr<Mesh> Mesh::LoadResource(std::string_view path) {
     if (!file)
         return nullptr;
     std::string error;
-    auto mesh = LoadGltf(*file, error);
+    auto mesh = LoadGltf(file->string(), error);
     if (!mesh)
         Log::Warning("The model \"" + std::string(path) + "\" cannot be loaded (" + error + ").");
     return mesh;

@@ -10,7 +10,6 @@
 #include "engine/render/Bounds.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +35,7 @@ public:
     // glTF 2.0 ("Models/Crate" finds Models/Crate.gltf or .glb): every mesh of the default scene, placed by
     // its nodes, merged into one mesh in the engine's axes. Logs a warning and returns nullptr on a bad file.
     static std::shared_ptr<Mesh> LoadResource(std::string_view path);
-    static std::shared_ptr<Mesh> LoadGltf(const std::filesystem::path& file, std::string& error);
+    static std::shared_ptr<Mesh> LoadGltf(const std::string& file, std::string& error);
 
     // ---- primitives --------------------------------------------------------------------------------------
     // Shared, built once; copy before editing.

@@ -59,7 +59,7 @@ TEST(GltfMesh, ATriangleComesOutMirroredIntoTheEngineAxesWithItsNodePlacement) {
     const auto file = app.DataDir() / "tri.gltf";
     std::ofstream(file) << Triangle();
     std::string error;
-    auto mesh = Mesh::LoadGltf(file, error);
+    auto mesh = Mesh::LoadGltf(file.string(), error);
     ASSERT_TRUE(mesh) << error;
     ASSERT_EQ(mesh->vertices.size(), 3u);
     // x mirrored, the node's translation applied.

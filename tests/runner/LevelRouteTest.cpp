@@ -1,0 +1,92 @@
+// Every shipped runner level can be finished: its route script (tests/fixtures/runner/levels/, written by
+// tools/scenes/runner_levels.py with the level) plays the level from the start to its exit portal. Each
+// level is its own case, so a level change that breaks its route fails by name.
+#include "support/TestApp.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "runner/player/MonkeyMove.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+using testing_support::TestApp;
+
+std::string RouteScript(int level) {
+    return std::string(TESSARY_TESTS_DIR) + "/fixtures/runner/levels/RunningScene" + std::to_string(level) +
+           ".txt";
+}
+
+// The last frame the script names (its commands are in frame order).
+long LastFrame(const std::string& path) {
+    std::ifstream in(path);
+    long last = 0, frame = 0;
+    for (std::string line; std::getline(in, line);)
+        if (std::istringstream(line) >> frame)
+            last = std::max(last, frame);
+    return last;
+}
+
+bool Reached(const Vec3& player, const Vec3& portal) {
+    return std::hypot(player.x - portal.x, player.z - portal.z) < 1.6f && std::abs(player.y - portal.y) < 3.f;
+}
+
+class LevelRoute : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
+    const int level = GetParam();
+    const std::string name = "RunningScene" + std::to_string(level);
+    engine::AppOptions options;
+    options.inputFile = RouteScript(level);
+    const long last = LastFrame(options.inputFile);
+    ASSERT_GT(last, 0) << options.inputFile;
+    TestApp app(options);
+    ASSERT_TRUE(app.LoadShippedScene(name));
+    SceneObject* portal = app.Find("ExitPortal");
+    ASSERT_NE(portal, nullptr) << name << " has no exit portal";
+    const Vec3 goal = portal->GetTransform()->Position();
+
+    std::string trace; // where the player was, once a second, for a route that went wrong
+    bool done = false;
+    long frame = 0;
+    for (; frame <= last + 300 && !done; ++frame) {
+        app.Step();
+        SceneObject* player = app.Find("Player");
+        ASSERT_NE(player, nullptr);
+        Vec3 p = player->GetTransform()->Position();
+        done = Reached(p, goal);
+        if (frame % 60 == 0 || (std::getenv("ROUTE_TRACE") && frame % 3 == 0))
+            trace += engine::Format("{0}: ({1:F1}, {2:F1}, {3:F1}) health {4}\n", frame, p.x, p.y, p.z,
+                                    player->GetComponent<runner::MonkeyMove>()->currentHealth);
+        if (const char* o = std::getenv("ROUTE_TRACE_OBJ"); o && frame % 3 == 0)
+            if (SceneObject* x = app.Find(o)) {
+                Vec3 q = x->GetTransform()->Position();
+                trace += engine::Format("   {0} ({1:F2}, {2:F2}, {3:F2})\n", o, q.x, q.y, q.z);
+            }
+    }
+    engine::Input::Reset();
+    EXPECT_TRUE(done) << name << ": the route ended away from the exit portal at (" << goal.x << ", " << goal.y
+                      << ", " << goal.z << ")\n"
+                      << trace;
+    if (done)
+        std::printf("%s: exit portal reached at frame %ld (%.1f s of game time)\n", name.c_str(), frame,
+                    frame / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelRoute, ::testing::Range(1, 19),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "RunningScene" + std::to_string(info.param);
+                         });
+
+} // namespace

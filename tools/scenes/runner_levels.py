@@ -141,7 +141,10 @@ class Route:
         if self.frame < self.ready:  # still landing from the last jump: walk on a little first
             self.walk(heading, (self.ready - self.frame) * SPEED / FPS)
         self.hold(KEYS[heading])
+        # A second press a few frames on catches a take-off from a moving stone that had just lost touch;
+        # after a take-off it does nothing.
         self.lines.append(f"{self.frame} key Space")
+        self.lines.append(f"{self.frame + 3} key Space")
         self.jumps += 1
         t = air_time(rise)
         d = SPEED * t
@@ -159,6 +162,21 @@ class Route:
     def text(self, header):
         self.hold(None)
         return "\n".join(header + self.lines) + "\n"
+
+
+def shuttle_track(span, frames):
+    """A shuttle's distance from its start after each frame, stepped as it steps itself."""
+    u, to_far, out = 0.0, True, [0.0]
+    step = 5.0 / FPS
+    for _ in range(frames):
+        target = span if to_far else 0.0
+        u = target if abs(target - u) <= step else u + step * (1 if target > u else -1)
+        if abs(u - span) < 0.1:
+            to_far = False
+        if abs(u) < 0.1:
+            to_far = True
+        out.append(u)
+    return out
 
 
 def air_time(rise):
@@ -265,8 +283,12 @@ class Course:
     def jump_over(self, edge, rise, land_before):
         """Jumps from JUMP_LEAD before `edge`; checks that the landing lies before `land_before`."""
         self.route_to(edge - JUMP_LEAD)
+        start = self.route_s() + max(0, self.route.ready - self.route.frame) * SPEED / FPS
+        if start > edge - 0.4:
+            print(f"RunningScene{self.n}: the jump before {edge:.1f} of piece {self.count} would start at "
+                             f"{start:.1f}: put more path before it")
         d = self.route.jump(self.heading, rise)
-        landing = edge - JUMP_LEAD + d
+        landing = start + d
         if landing > land_before - 0.8:
             raise SystemExit(f"RunningScene{self.n}: a jump at {edge:.1f} lands at {landing:.1f}, past "
                              f"{land_before - 0.8:.1f} (piece {self.count})")
@@ -409,7 +431,7 @@ class Course:
         self.hop_chain(count, 7, 4.4, make)
         c = self.along(0)
         self.objects.append({"name": self.name("Wave"), "transform": {"position": r2((c[0], self.y - 0.2, c[2]))},
-                             "components": [{"type": "JiGuan_FuDong", "amplitude": opts.get("amplitude", 0.35),
+                             "components": [{"type": "JiGuan_FuDong", "amplitude": opts.get("amplitude", 0.2),
                                              "speed": 1.5, "moveObjs_tra": names}]})
 
     def piece_shaky(self, count, opts):
@@ -535,19 +557,20 @@ class Course:
                                  extra=[{"type": "JiGuan_PingYi", "pos2": end}, {"type": "ZhaunPan_SetPlayer"}]))
         self.walls(0, gap, posts=False)
         span = far - near
-        pos = lambda frame: near + (lambda u: u if u <= span else 2 * span - u)((5 * frame / FPS) % (2 * span))  # noqa: E731
+        track = shuttle_track(span, 20000)
+        pos = lambda frame: near + track[min(max(frame, 0), len(track) - 1)]  # noqa: E731
         air = int(math.ceil(air_time(0) * FPS)) + 1
         self.route_to(-JUMP_LEAD)
         land = -JUMP_LEAD + SPEED * air_time(0)
         f = self.route.frame
-        while abs(pos(f + air) - land) > 0.6 or pos(f + air + 1) < pos(f + air):
+        while (abs(pos(f + air) - land) > 0.6 or pos(f + air + 1) < pos(f + air)) and f < self.route.frame + 2000:
             f += 1
         self.route.wait((f - self.route.frame) / FPS)
         self.route.jump(self.heading, 0)
         offset = land - pos(f + air)
         # Stand on it until it reaches the far side, then jump off.
         g = self.route.frame
-        while pos(g) < far - 0.05:
+        while pos(g) < far - 0.15 and g < self.route.frame + 2000:
             g += 1
         self.route.wait((g - self.route.frame) / FPS)
         dx, dz = HEADINGS[self.heading]

@@ -285,7 +285,7 @@ class Course:
         self.route_to(edge - JUMP_LEAD)
         start = self.route_s() + max(0, self.route.ready - self.route.frame) * SPEED / FPS
         if start > edge - 0.4:
-            print(f"RunningScene{self.n}: the jump before {edge:.1f} of piece {self.count} would start at "
+            raise SystemExit(f"RunningScene{self.n}: the jump before {edge:.1f} of piece {self.piece} would start at "
                              f"{start:.1f}: put more path before it")
         d = self.route.jump(self.heading, rise)
         landing = start + d
@@ -723,7 +723,8 @@ def build(level, kit):
     course.end_wall(-7)
     course.advance(4)
     course.route.pos = [0.0, 0.0, -2.0]
-    for piece in level["course"]:
+    for index, piece in enumerate(level["course"]):
+        course.piece = index
         kind, args = piece[0], list(piece[1:])
         opts = args.pop() if args and isinstance(args[-1], dict) else {}
         if opts.get("wait"):

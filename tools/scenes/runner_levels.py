@@ -136,15 +136,15 @@ class Route:
             self.hold(None)
             self.frame += int(round(seconds * FPS))
 
-    def jump(self, heading, rise):
+    def jump(self, heading, rise, presses=2):
         """Space while walking; returns the distance flown to a landing `rise` above the take-off."""
         if self.frame < self.ready:  # still landing from the last jump: walk on a little first
             self.walk(heading, (self.ready - self.frame) * SPEED / FPS)
         self.hold(KEYS[heading])
         # A second press a few frames on catches a take-off from a moving stone that had just lost touch;
         # after a take-off it does nothing.
-        self.lines.append(f"{self.frame} key Space")
-        self.lines.append(f"{self.frame + 3} key Space")
+        for k in range(presses):
+            self.lines.append(f"{self.frame + 3 * k} key Space")
         self.jumps += 1
         t = air_time(rise)
         d = SPEED * t
@@ -280,14 +280,14 @@ class Course:
         dx, dz = HEADINGS[self.heading]
         return (self.route.pos[0] - self.x) * dx + (self.route.pos[2] - self.z) * dz
 
-    def jump_over(self, edge, rise, land_before):
+    def jump_over(self, edge, rise, land_before, presses=2):
         """Jumps from JUMP_LEAD before `edge`; checks that the landing lies before `land_before`."""
         self.route_to(edge - JUMP_LEAD)
         start = self.route_s() + max(0, self.route.ready - self.route.frame) * SPEED / FPS
         if start > edge - 0.4:
             raise SystemExit(f"RunningScene{self.n}: the jump before {edge:.1f} of piece {self.piece} would start at "
                              f"{start:.1f}: put more path before it")
-        d = self.route.jump(self.heading, rise)
+        d = self.route.jump(self.heading, rise, presses)
         landing = start + d
         if landing > land_before - 0.8:
             raise SystemExit(f"RunningScene{self.n}: a jump at {edge:.1f} lands at {landing:.1f}, past "
@@ -406,16 +406,16 @@ class Course:
         self.objects.append(o)
         return o
 
-    def hop_chain(self, count, length, gap, make):
+    def hop_chain(self, count, length, gap, make, presses=2):
         """`count` platforms of `length` with gaps of `gap` between them, jumped one to the next; `make`
         builds platform i from its start s0. The path before must end at the first gap."""
         s = 0.0
         for i in range(count):
-            self.jump_over(s, 0, s + gap + length)
+            self.jump_over(s, 0, s + gap + length, presses if i else 2)
             make(i, s + gap)
             s += gap + length
         self.walls(0, s, posts=False)
-        self.jump_over(s, 0, s + 9.5)
+        self.jump_over(s, 0, s + 9.5, presses)
         self.advance(s)
 
     def piece_stones(self, count, opts):
@@ -425,10 +425,11 @@ class Course:
         def make(i, s0):
             c = self.along(s0 + 3.5)
             o = mesh(self.name("WaveStone"), "Cube", "#F5B041", (c[0], self.y - 0.2, c[2]),
-                     self.box_scale(7, 5, 0.4), tag="Ground", collider={"type": "BoxCollider"})
+                     self.box_scale(7, 5, 0.4), tag="Ground", collider={"type": "BoxCollider"},
+                     extra=[{"type": "Body", "isKinematic": True}])
             names.append(o["name"])
             self.objects.append(o)
-        self.hop_chain(count, 7, 4.4, make)
+        self.hop_chain(count, 7, 4.4, make, presses=5)
         c = self.along(0)
         self.objects.append({"name": self.name("Wave"), "transform": {"position": r2((c[0], self.y - 0.2, c[2]))},
                              "components": [{"type": "JiGuan_FuDong", "amplitude": opts.get("amplitude", 0.2),

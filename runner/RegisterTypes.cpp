@@ -2,6 +2,13 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
+#include "runner/flow/CS.h"
+#include "runner/flow/EndPanels.h"
+#include "runner/flow/LevelMarkers.h"
+#include "runner/flow/LevelObjects.h"
+#include "runner/flow/MyChooseLevel.h"
+#include "runner/flow/SceneButtons.h"
+#include "runner/flow/Timers.h"
 #include "runner/hub/ChoiceLevel.h"
 #include "runner/hub/ClothBtn.h"
 #include "runner/hub/GetMoney.h"
@@ -69,6 +76,22 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<New_NPC>("New_NPC");
     registry.Add<NpcName>("NpcName");
     registry.Add<PlayerName>("PlayerName");
+    registry.Add<CS>("CS");
+    registry.Add<SavePoint>("SavePoint");
+    registry.Add<Target>("Target");
+    registry.Add<New_EndPos>("New_EndPos");
+    registry.Add<CHECKPOINT>("CHECKPOINT");
+    registry.Add<EndTime>("EndTime");
+    registry.Add<Mod1LimitedTime>("Mod1LimitedTime");
+    registry.Add<Coins19Level>("Coins19Level");
+    registry.Add<CubeMove>("CubeMove");
+    registry.Add<Replay>("Replay");
+    registry.Add<Die>("Die");
+    registry.Add<New_Loading2>("New_Loading2");
+    registry.Add<LevelPanels>("LevelPanels");
+    registry.Add<MyChooseLevel>("MyChooseLevel");
+    registry.Add<GetFreeMoney>("GetFreeMoney");
+    registry.Add<Q1>("Q1");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

@@ -95,6 +95,9 @@ shot menu-hwedu     Menu          360    -                            launched "
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
 shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
+shot runner-time-over FlowDemo    780
+shot runner-death   FlowDemo      540    tests/fixtures/runner/flow_die.txt
+shot mode-chooser   ChooseMode    30
 shot runner-hub     "12 - Home"   90
 shot hub-wardrobe   "12 - Home"   90     tests/fixtures/runner/hub_wardrobe.txt
 shot hub-levels     "12 - Home"   500    tests/fixtures/runner/hub_portal.txt

@@ -6,6 +6,7 @@
 // Exit status 0 when every manifest entry was written and nothing else, 1 otherwise, 2 on bad usage.
 
 #include "BlockArt.h"
+#include "FlowArt.h"
 #include "IconArt.h"
 #include "OutputSet.h"
 #include "RunnerArt.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     std::vector<std::function<void(artgen::OutputSet&)>> families = {
         artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
         artgen::ScreenArt::Generate, artgen::SoundArt::Generate, artgen::RunnerArt::Generate,
+        artgen::FlowArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {

@@ -33,6 +33,12 @@
 #include "runner/player/LevelBridge.h"
 #include "runner/player/MonkeyMove.h"
 #include "runner/racers/Racers.h"
+#include "runner/tips/Hint.h"
+#include "runner/tips/PlaceTips.h"
+#include "runner/tips/ShowTips.h"
+#include "runner/tips/TestAnim.h"
+#include "runner/tips/TipMask.h"
+#include "runner/tips/xsjc.h"
 
 namespace runner {
 
@@ -92,6 +98,14 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<MyChooseLevel>("MyChooseLevel");
     registry.Add<GetFreeMoney>("GetFreeMoney");
     registry.Add<Q1>("Q1");
+    registry.Add<TipMask>("TipMask");
+    registry.Add<ShowTips>("ShowTips");
+    registry.Add<NewPlayer3D>("NewPlayer3D");
+    registry.Add<NewPlayerTipUI>("NewPlayerTipUI");
+    registry.Add<xsjc>("xsjc");
+    registry.Add<Hint>("Hint");
+    registry.Add<TestAnim>("TestAnim");
+    registry.Add<HintDestroy>("HintDestroy");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

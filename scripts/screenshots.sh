@@ -101,6 +101,9 @@ shot mode-chooser   ChooseMode    30
 shot runner-hub     "12 - Home"   90
 shot hub-wardrobe   "12 - Home"   90     tests/fixtures/runner/hub_wardrobe.txt
 shot hub-levels     "12 - Home"   500    tests/fixtures/runner/hub_portal.txt
+shot runner-spotlight-tip TipsDemo 340
+shot runner-joystick-tip  TipsDemo 360    tests/fixtures/runner/tips_dismiss_first.txt
+shot runner-tutorial      TipsDemo 430    tests/fixtures/runner/tips_open_tutorial.txt
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

@@ -12,6 +12,7 @@
 #include "RunnerArt.h"
 #include "ScreenArt.h"
 #include "SoundArt.h"
+#include "TipsArt.h"
 #include "UiArt.h"
 
 #include <chrono>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
         artgen::ScreenArt::Generate, artgen::SoundArt::Generate, artgen::RunnerArt::Generate,
         artgen::FlowArt::Generate,
+        artgen::TipsArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {

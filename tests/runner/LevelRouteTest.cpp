@@ -1,6 +1,7 @@
 // Every shipped runner level can be finished: its route script (tests/fixtures/runner/levels/, written by
-// tools/scenes/runner_levels.py with the level) plays the level from the start to its exit portal. Each
-// level is its own case, so a level change that breaks its route fails by name.
+// tools/scenes/runner_levels.py with the level) plays the level from the start through its exit portal,
+// whose scene load shows in the log: the next level, or the hub after the last one. Each level is its own
+// case, so a level change that breaks its route fails by name.
 #include "support/TestApp.h"
 
 #include "engine/core/Format.h"
@@ -38,10 +39,6 @@ long LastFrame(const std::string& path) {
     return last;
 }
 
-bool Reached(const Vec3& player, const Vec3& portal) {
-    return std::hypot(player.x - portal.x, player.z - portal.z) < 1.6f && std::abs(player.y - portal.y) < 3.f;
-}
-
 class LevelRoute : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
@@ -56,16 +53,18 @@ TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
     SceneObject* portal = app.Find("ExitPortal");
     ASSERT_NE(portal, nullptr) << name << " has no exit portal";
     const Vec3 goal = portal->GetTransform()->Position();
+    const std::string load = level < 18 ? "传送门跳转：RunningScene" + std::to_string(level + 1) : "传送门跳转：12 - Home";
 
     std::string trace; // where the player was, once a second, for a route that went wrong
     bool done = false;
     long frame = 0;
     for (; frame <= last + 300 && !done; ++frame) {
         app.Step();
+        if ((done = app.Log().Contains(load)))
+            break;
         SceneObject* player = app.Find("Player");
         ASSERT_NE(player, nullptr);
         Vec3 p = player->GetTransform()->Position();
-        done = Reached(p, goal);
         if (frame % 60 == 0 || (std::getenv("ROUTE_TRACE") && frame % 3 == 0))
             trace += engine::Format("{0}: ({1:F1}, {2:F1}, {3:F1}) health {4}\n", frame, p.x, p.y, p.z,
                                     player->GetComponent<runner::MonkeyMove>()->currentHealth);
@@ -76,8 +75,8 @@ TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
             }
     }
     engine::Input::Reset();
-    EXPECT_TRUE(done) << name << ": the route ended away from the exit portal at (" << goal.x << ", " << goal.y
-                      << ", " << goal.z << ")\n"
+    EXPECT_TRUE(done) << name << ": no \"" << load << "\"; the route ended away from the exit portal at ("
+                      << goal.x << ", " << goal.y << ", " << goal.z << ")\n"
                       << trace;
     if (done)
         std::printf("%s: exit portal reached at frame %ld (%.1f s of game time)\n", name.c_str(), frame,

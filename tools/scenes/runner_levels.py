@@ -164,17 +164,21 @@ class Route:
         return "\n".join(header + self.lines) + "\n"
 
 
-def shuttle_track(span, frames):
-    """A shuttle's distance from its start after each frame, stepped as it steps itself."""
+def shuttle_track(span, frames, speed=5.0, cube=False):
+    """A shuttle's distance from its start after each frame, stepped as it steps itself: JiGuan_PingYi
+    turns once within 0.1 of an end after its step; CubeMove turns within 0.1 before its step."""
     u, to_far, out = 0.0, True, [0.0]
-    step = 5.0 / FPS
+    step = speed / FPS
     for _ in range(frames):
+        if cube and abs(u - (span if to_far else 0.0)) < 0.1:
+            to_far = not to_far
         target = span if to_far else 0.0
         u = target if abs(target - u) <= step else u + step * (1 if target > u else -1)
-        if abs(u - span) < 0.1:
-            to_far = False
-        if abs(u) < 0.1:
-            to_far = True
+        if not cube:
+            if abs(u - span) < 0.1:
+                to_far = False
+            if abs(u) < 0.1:
+                to_far = True
         out.append(u)
     return out
 
@@ -205,6 +209,7 @@ class Course:
         self.count = 0
         self.save_points = []
         self.trail = []
+        self.tips = []
         self.palette = level.get("palette", {})
 
     # ---- geometry helpers -------------------------------------------------------------------------
@@ -551,14 +556,27 @@ class Course:
         near, far = plat / 2 + 0.5, gap - plat / 2 - 0.5
         a = self.along(near, 0, -0.2)
         b = self.along(far, 0, -0.2)
+        cube = opts.get("cube", False)
+        speed = opts.get("speed", 4.0) if cube else 5.0
+        if cube:  # the cube's centre sits 0.8 under where a thin shuttle's would
+            a = (a[0], a[1] - 0.8, a[2])
+            b = (b[0], b[1] - 0.8, b[2])
         end = self.name("ShuttleEnd")
         self.objects.append({"name": end, "transform": {"position": r2(b)}})
-        self.objects.append(mesh(self.name("Shuttle"), "Cube", "#5DADE2", a, self.box_scale(plat, 6, 0.4), tag="Ground",
-                                 collider={"type": "BoxCollider"},
-                                 extra=[{"type": "JiGuan_PingYi", "pos2": end}, {"type": "ZhaunPan_SetPlayer"}]))
+        if cube:
+            start = self.name("CubeStart")
+            self.objects.append({"name": start, "transform": {"position": r2(a)}})
+            mover = [{"type": "CubeMove", "targets": [end, start], "moveSpeed": speed}, {"type": "ZhaunPan_SetPlayer"}]
+            self.objects.append(mesh(self.name("MovingCube"), "Cube", "#F4D03F", a,
+                                     self.box_scale(plat, 5, 2.0), tag="Ground", collider={"type": "BoxCollider"},
+                                     extra=mover))
+        else:
+            self.objects.append(mesh(self.name("Shuttle"), "Cube", "#5DADE2", a, self.box_scale(plat, 6, 0.4),
+                                     tag="Ground", collider={"type": "BoxCollider"},
+                                     extra=[{"type": "JiGuan_PingYi", "pos2": end}, {"type": "ZhaunPan_SetPlayer"}]))
         self.walls(0, gap, posts=False)
         span = far - near
-        track = shuttle_track(span, 20000)
+        track = shuttle_track(span, 40000, speed, cube)
         pos = lambda frame: near + track[min(max(frame, 0), len(track) - 1)]  # noqa: E731
         air = int(math.ceil(air_time(0) * FPS)) + 1
         self.route_to(-JUMP_LEAD)
@@ -691,23 +709,21 @@ class Course:
         self.block(0, length, top_color=self.color("finish", "#F7DC6F"))
         self.walls(0, length)
         self.end_wall(length)
-        portal = self.along(length - 4, 0, PLAYER_LIFT)
+        portal = self.along(length - 4, 0, 0)
         self.portal = portal
-        n = self.n
-        next_level = n + 1 if n < 18 else 1
+        # The last level has no next one: its portal's level is not in the game, so it leads home.
+        next_level = self.n + 1
+        facing = {"N": 0, "E": 90, "W": -90}[self.heading]  # the arch's front faces the way in
         if template_exists("Runner/Flow/ExitPortal"):
             self.objects.append({"template": "Runner/Flow/ExitPortal", "name": "ExitPortal",
-                                 "transform": {"position": r2(portal)},
-                                 "overrides": {"": {"CS": {"sceneIndex": next_level}}}})
+                                 "transform": {"position": r2(portal), "rotation": [0, facing, 0]},
+                                 "components": [{"type": "CS", "sceneIndex": next_level}]})
         else:
-            ring = self.along(length - 4, 0, 1.6)
-            self.objects.append({"name": "ExitPortal", "comment": f"leads to RunningScene{next_level}",
-                                 "transform": {"position": r2(portal)},
+            self.objects.append({"name": "ExitPortal", "comment": f"leads to level {next_level}",
+                                 "transform": {"position": r2(portal), "rotation": [0, facing, 0]},
                                  "children": [
-                                     mesh("Ring", "Cylinder", "#8E44AD", (0, 1.2, 0), (2.6, 0.12, 2.6), rot=(90, 0, 0)),
-                                     mesh("Glow", "Cylinder", "#D2B4DE", (0, 1.2, 0), (2.0, 0.05, 2.0), rot=(90, 0, 0)),
-                                     mesh("Base", "Cylinder", "#5B2C6F", (0, -0.45, 0), (2.8, 0.1, 2.8))]})
-            del ring
+                                     mesh("Ring", "Cylinder", "#8E44AD", (0, 1.8, 0), (2.6, 0.12, 2.6), rot=(90, 0, 0)),
+                                     mesh("Base", "Cylinder", "#5B2C6F", (0, 0.05, 0), (2.8, 0.1, 2.8))]})
         flag = self.along(length - 8, WIDTH / 2 - 1, 0)
         self.objects.append(mesh("FlagPole", "Cube", "#FFFFFF", (flag[0], self.y + 2, flag[2]), (0.15, 4, 0.15)))
         self.objects.append(mesh("Flag", "Cube", "#E74C3C", (flag[0], self.y + 3.6, flag[2]), (1.2, 0.8, 0.05)))
@@ -730,6 +746,8 @@ def build(level, kit):
         opts = args.pop() if args and isinstance(args[-1], dict) else {}
         if opts.get("wait"):
             course.route.wait(opts["wait"])
+        if opts.get("tip"):
+            course.tips.append((course.along(0), course.heading, opts["tip"]))
         course.route.note(f"{kind} {args}")
         getattr(course, "piece_" + kind)(*args, opts)
     course.finish()
@@ -757,17 +775,50 @@ def scene_for(level, course, kit):
     for i, p in enumerate(course.save_points):
         if template_exists("Runner/Flow/SavePoint"):
             objs.append({"template": "Runner/Flow/SavePoint", "name": f"SavePoint{i + 1}",
-                         "transform": {"position": r2((p[0], p[1] + PLAYER_LIFT, p[2]))}})
+                         "transform": {"position": r2(p)}})
         else:
             objs.append(mesh(f"SavePoint{i + 1}", "Cylinder", "#48C9B0", (p[0], p[1] + 0.03, p[2]), (2.4, 0.03, 2.4)))
     player = json.loads(json.dumps(kit["Player"]))
     objs.append(player)
-    for name in ("GameCanvas", "复活弹框", "xsjc"):
+    for name in ("GameCanvas", "复活弹框"):
         objs.append(json.loads(json.dumps(kit[name])))
+    objs += flow_and_tips(level, course, kit)
     set_title(objs, f"第{n}关")
     return {"comment": f"Runner level {n}, written by tools/scenes/runner_levels.py from "
                        f"tools/scenes/runner_levels.json: {level['idea']}. Edit the data, not this file.",
             "objects": objs}
+
+
+def flow_and_tips(level, course, kit):
+    """The level's panels and countdown, the goal banner, the one-time tips, the picture tutorial and the
+    place tips, from their templates (left out while a template does not exist)."""
+    objs = []
+    if template_exists("Runner/Flow/LevelUi"):
+        ui = {"template": "Runner/Flow/LevelUi"}
+        if level.get("timer"):
+            ui["components"] = [{"type": "EndTime", "maxTime": level["timer"], "isNeedTimer": True}]
+        objs.append(ui)
+    if template_exists("Runner/Tips/GoalBanner"):
+        objs.append({"template": "Runner/Tips/GoalBanner",
+                     "components": [{"type": "TestAnim", "hintText": level.get("goal", "目标：到达终点")}]})
+    if template_exists("Runner/Tips/FirstLevelTips"):
+        objs.append({"template": "Runner/Tips/FirstLevelTips"})
+    if template_exists("Runner/Tips/Tutorial"):
+        objs.append({"template": "Runner/Tips/Tutorial"})
+    else:
+        objs.append(json.loads(json.dumps(kit["xsjc"])))
+    if template_exists("Runner/Tips/PlaceTip"):
+        for i, (p, heading, text) in enumerate(course.tips):
+            dx, _ = HEADINGS[heading]
+            size = [1.2, 4, WIDTH] if dx else [WIDTH, 4, 1.2]
+            objs.append({"template": "Runner/Tips/PlaceTip", "name": f"PlaceTip{i + 1}",
+                         "transform": {"position": r2(p)},
+                         "components": [{"type": "BoxCollider", "size": size},
+                                        {"type": "NewPlayer3D", "tipName": f"RunnerLevelTip{level['n']}_{i + 1}"}],
+                         "children": [{"name": "Tip", "components": [
+                             {"type": "NewPlayerTipUI", "tip": text, "place": "Left",
+                              "tipPlace": "GameCanvas/New_JumpBtn"}]}]})
+    return objs
 
 
 def decor(course, level):

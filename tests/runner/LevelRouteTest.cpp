@@ -53,7 +53,8 @@ TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
     SceneObject* portal = app.Find("ExitPortal");
     ASSERT_NE(portal, nullptr) << name << " has no exit portal";
     const Vec3 goal = portal->GetTransform()->Position();
-    const std::string load = level < 18 ? "传送门跳转：RunningScene" + std::to_string(level + 1) : "传送门跳转：12 - Home";
+    const std::string load =
+        level < 18 ? "传送门跳转：RunningScene" + std::to_string(level + 1) : "传送门跳转：12 - Home";
 
     std::string trace; // where the player was, once a second, for a route that went wrong
     bool done = false;

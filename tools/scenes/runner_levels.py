@@ -800,7 +800,8 @@ def flow_and_tips(level, course, kit):
         objs.append(ui)
     if template_exists("Runner/Tips/GoalBanner"):
         objs.append({"template": "Runner/Tips/GoalBanner",
-                     "components": [{"type": "TestAnim", "hintText": level.get("goal", "目标：到达终点")}]})
+                     "components": [{"type": "TestAnim", "hintText": level.get("goal", "目标：到达终点"),
+                                     "hintFont": "Fonts/WenQuanYiMicroHei"}]})
     if template_exists("Runner/Tips/FirstLevelTips"):
         objs.append({"template": "Runner/Tips/FirstLevelTips"})
     if template_exists("Runner/Tips/Tutorial"):

@@ -5,6 +5,7 @@
 #include "support/TestApp.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -12,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -58,23 +58,22 @@ TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
 
     std::string trace; // where the player was, once a second, for a route that went wrong
     bool done = false;
+    auto watch = std::make_shared<engine::CallbackLogSink>(
+        [&](engine::LogLevel, std::string_view line) { done = done || line == load; });
+    engine::Log::AddSink(watch);
     long frame = 0;
     for (; frame <= last + 300 && !done; ++frame) {
         app.Step();
-        if ((done = app.Log().Contains(load)))
+        if (done)
             break;
         SceneObject* player = app.Find("Player");
         ASSERT_NE(player, nullptr);
         Vec3 p = player->GetTransform()->Position();
-        if (frame % 60 == 0 || (std::getenv("ROUTE_TRACE") && frame % 3 == 0))
+        if (frame % 60 == 0)
             trace += engine::Format("{0}: ({1:F1}, {2:F1}, {3:F1}) health {4}\n", frame, p.x, p.y, p.z,
                                     player->GetComponent<runner::MonkeyMove>()->currentHealth);
-        if (const char* o = std::getenv("ROUTE_TRACE_OBJ"); o && frame % 3 == 0)
-            if (SceneObject* x = app.Find(o)) {
-                Vec3 q = x->GetTransform()->Position();
-                trace += engine::Format("   {0} ({1:F2}, {2:F2}, {3:F2})\n", o, q.x, q.y, q.z);
-            }
     }
+    engine::Log::RemoveSink(watch);
     engine::Input::Reset();
     EXPECT_TRUE(done) << name << ": no \"" << load << "\"; the route ended away from the exit portal at ("
                       << goal.x << ", " << goal.y << ", " << goal.z << ")\n"

@@ -55,6 +55,8 @@ HEADINGS = {"N": (0, 1), "E": (1, 0), "W": (-1, 0)}
 HEADINGS_AXIS = {"N": (0, 0, 1), "E": (1, 0, 0), "W": (1, 0, 0)}
 KEYS = {"N": "W", "E": "D", "W": "A"}
 BACK = {"N": "S", "E": "A", "W": "D"}
+# Pieces crossed by a jump: their place tip circles the jump button (the others circle the place itself).
+JUMPED = {"gap", "spikes", "lava", "stones", "shaky", "spinner", "balls", "movers", "shuttle", "cubes"}
 
 
 def template_exists(path):
@@ -747,7 +749,7 @@ def build(level, kit):
         if opts.get("wait"):
             course.route.wait(opts["wait"])
         if opts.get("tip"):
-            course.tips.append((course.along(0), course.heading, opts["tip"]))
+            course.tips.append((course.along(0), course.heading, opts["tip"], kind in JUMPED))
         course.route.note(f"{kind} {args}")
         getattr(course, "piece_" + kind)(*args, opts)
     course.finish()
@@ -759,6 +761,11 @@ def scene_for(level, course, kit):
     objs = []
     for name in ("LevelBridge", "Main Camera", "Sun"):
         objs.append(json.loads(json.dumps(kit[name])))
+    for c in objs[1]["components"]:
+        if c["type"] == "MoveCamera":
+            c["y"] = 28  # looks down on the course ahead
+        if c["type"] == "Camera":
+            c["farClipPlane"] = 220
     flight = json.loads(json.dumps(kit["OpeningFlight"]))
     p = course.portal
     flight["transform"]["position"] = r2((p[0] + 6, p[1] + 20, p[2] + 8))
@@ -809,16 +816,16 @@ def flow_and_tips(level, course, kit):
     else:
         objs.append(json.loads(json.dumps(kit["xsjc"])))
     if template_exists("Runner/Tips/PlaceTip"):
-        for i, (p, heading, text) in enumerate(course.tips):
+        for i, (p, heading, text, jumped) in enumerate(course.tips):
             dx, _ = HEADINGS[heading]
             size = [1.2, 4, WIDTH] if dx else [WIDTH, 4, 1.2]
             objs.append({"template": "Runner/Tips/PlaceTip", "name": f"PlaceTip{i + 1}",
                          "transform": {"position": r2(p)},
                          "components": [{"type": "BoxCollider", "size": size},
                                         {"type": "NewPlayer3D", "tipName": f"RunnerLevelTip{level['n']}_{i + 1}"}],
-                         "children": [{"name": "Tip", "components": [
-                             {"type": "NewPlayerTipUI", "tip": text, "place": "Left",
-                              "tipPlace": "GameCanvas/New_JumpBtn"}]}]})
+                         "children": [{"name": "Tip", "components": [dict(
+                             {"type": "NewPlayerTipUI", "tip": text, "place": "Left"},
+                             **({"tipPlace": "GameCanvas/New_JumpBtn"} if jumped else {}))]}]})
     return objs
 
 

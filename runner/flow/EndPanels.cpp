@@ -97,7 +97,11 @@ void New_Loading2::Fields(engine::FieldTable& t) {
 
 void New_Loading2::OnEnable() {
     if (!image)
-        image = Owner()->GetComponentInChildren<engine::Image>(true);
+        for (engine::Image* candidate : Owner()->GetComponentsInChildren<engine::Image>(true))
+            if (candidate->Type() == engine::ImageType::Filled) {
+                image = candidate;
+                break;
+            }
     i = 0;
     loadingOver = false;
     if (engine::Image* fill = image.Get())
@@ -123,27 +127,42 @@ void LevelPanels::Fields(engine::FieldTable& t) {
 }
 
 void LevelPanels::OnStart() {
+    // The player shows its popup from inside a contact, in the middle of a physics step; the panel itself
+    // opens in the frame's update, like every other interface change.
+    _signal = engine::SceneObject::Create("DeathSignal");
+    _signal->SetActive(false);
     Claim();
 }
 
 void LevelPanels::OnUpdate() {
     // The controller binds its popup again whenever it finds the level's interface anew.
     Claim();
+    engine::SceneObject* signal = _signal.Get();
+    engine::SceneObject* panel = deathPanel.Get();
+    if (signal && panel && signal->ActiveSelf()) {
+        signal->SetActive(false);
+        panel->SetActive(true);
+    }
+}
+
+void LevelPanels::OnDestroy() {
+    if (engine::SceneObject* signal = _signal.Get())
+        engine::Destroy(signal);
 }
 
 void LevelPanels::Claim() {
     if (!_player)
         _player = ThePlayer();
     MonkeyMove* player = _player.Get();
-    engine::SceneObject* panel = deathPanel.Get();
-    if (!player || !panel || player->losePopup.Get() == panel)
+    engine::SceneObject* signal = _signal.Get();
+    if (!player || !signal || player->losePopup.Get() == signal)
         return;
     if (engine::SceneObject* old = player->losePopup.Get()) {
         if (old->ActiveSelf())
-            panel->SetActive(true);
+            signal->SetActive(true);
         old->SetActive(false);
     }
-    player->losePopup = panel;
+    player->losePopup = signal;
 }
 
 } // namespace runner

@@ -11,8 +11,8 @@
 // New_Loading2 — the level's opening bar: when enabled it fills `image` over `maxNum` seconds of game
 // time and then hides its object.
 //
-// LevelPanels — on the level's panel canvas: makes `deathPanel` the player's death popup, so a death
-// opens the panel with all three ways on.
+// LevelPanels — on the level's panel canvas: a death of the player opens `deathPanel` (with all three
+// ways on) instead of the player's own popup, in the update of the frame it happens in.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -53,7 +53,7 @@ protected:
 
 class New_Loading2 : public engine::Component {
 public:
-    engine::Ref<engine::Image> image; // the fill; unset: an image on this object or below it
+    engine::Ref<engine::Image> image; // the fill; unset: the first filled image on this object or below
     float i = 0;                      // seconds run
     bool loadingOver = true;
     float maxNum = 40; // seconds to fill
@@ -74,11 +74,13 @@ public:
 protected:
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
 private:
     void Claim();
 
     engine::Ref<MonkeyMove> _player;
+    engine::Ref<engine::SceneObject> _signal; // what the player shows at its death
 };
 
 } // namespace runner

@@ -9,6 +9,8 @@
 #include "runner/flow/FlowScenes.h"
 #include "runner/player/MonkeyMove.h"
 
+#include <utility>
+
 namespace runner {
 
 namespace {
@@ -41,12 +43,15 @@ void Target::Fields(engine::FieldTable& t) {
 }
 
 void Target::OnContactBegin(const engine::Contact& contact) {
-    if (IsPlayerObject(contact.Other()))
-        Show(Win, true);
+    _reached = _reached || IsPlayerObject(contact.Other());
 }
 
 void Target::OnTriggerEnter(engine::Component* other) {
-    if (other && IsPlayerObject(other->Owner()))
+    _reached = _reached || (other && IsPlayerObject(other->Owner()));
+}
+
+void Target::OnUpdate() {
+    if (std::exchange(_reached, false))
         Show(Win, true);
 }
 
@@ -56,19 +61,19 @@ void New_EndPos::Fields(engine::FieldTable& t) {
     t.Add("objs", objs);
 }
 
-void New_EndPos::ShowAll() {
-    for (const auto& o : objs)
-        Show(o, true);
-}
-
 void New_EndPos::OnContactBegin(const engine::Contact& contact) {
-    if (IsPlayerObject(contact.Other()))
-        ShowAll();
+    _reached = _reached || IsPlayerObject(contact.Other());
 }
 
 void New_EndPos::OnTriggerEnter(engine::Component* other) {
-    if (other && IsPlayerObject(other->Owner()))
-        ShowAll();
+    _reached = _reached || (other && IsPlayerObject(other->Owner()));
+}
+
+void New_EndPos::OnUpdate() {
+    if (!std::exchange(_reached, false))
+        return;
+    for (const auto& o : objs)
+        Show(o, true);
 }
 
 // ---- CHECKPOINT ------------------------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 //   Target      the player touches it: `Win` is shown
 //   New_EndPos  the player touches it: every object of `objs` is shown
 //   CHECKPOINT  an object tagged "checkp" walks in: `check1` and `CHECK2` hide, `moveback` shows for 1 s
-// Target and New_EndPos count a collision and a trigger entry alike.
+// Target and New_EndPos count a collision and a trigger entry alike, and show what they show in the update
+// of that frame (contacts arrive in the middle of a physics step).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -37,6 +38,10 @@ public:
 protected:
     void OnContactBegin(const engine::Contact& contact) override;
     void OnTriggerEnter(engine::Component* otherCollider) override;
+    void OnUpdate() override;
+
+private:
+    bool _reached = false;
 };
 
 class New_EndPos : public engine::Component {
@@ -48,9 +53,10 @@ public:
 protected:
     void OnContactBegin(const engine::Contact& contact) override;
     void OnTriggerEnter(engine::Component* otherCollider) override;
+    void OnUpdate() override;
 
 private:
-    void ShowAll();
+    bool _reached = false;
 };
 
 class CHECKPOINT : public engine::Component {

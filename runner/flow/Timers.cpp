@@ -93,6 +93,12 @@ void Mod1LimitedTime::ShowTime() {
 void Mod1LimitedTime::OnCreate() {
     if (engine::SceneObject* next = nextScene_obj.Get())
         next->SetActive(false);
+    // The display may sit in a hidden part of the interface (the level's clock).
+    if (engine::TextLabel* label = time_text.Get()) {
+        label->Owner()->SetActive(true);
+        if (engine::SceneObject* parent = label->Owner()->Parent())
+            parent->SetActive(true);
+    }
     ShowTime();
     StartTask(CountDown());
 }

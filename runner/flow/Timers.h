@@ -6,7 +6,8 @@
 // `Ad_AddTime`'s video gives `maxTime` more seconds, hides the panel and lets game time run again.
 //
 // Mod1LimitedTime — a level that opens its way on after a while: `nextScene_obj` stays hidden while
-// `levelTime` counts down by one each second in `time_text`, and shows when it reaches 0.
+// `levelTime` counts down by one each second in `time_text` (shown with its parent, so the level's clock
+// "LevelUi/Clock/Time" serves), and shows when it reaches 0.
 #pragma once
 
 #include "engine/core/Component.h"

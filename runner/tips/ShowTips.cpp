@@ -1,6 +1,7 @@
 #include "runner/tips/ShowTips.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -50,6 +51,8 @@ void ShowTips::OnCreate() {
 }
 
 void ShowTips::OnUpdate() {
+    if (!engine::Settings::Current().GetBool(SwitchSetting, true))
+        return;
     if (CHECK_INTERVAL > 0) {
         checkTimer += engine::Time::DeltaTime();
         if (checkTimer < CHECK_INTERVAL)

@@ -6,6 +6,7 @@
 //
 // Controls are found by the names of the table. A scene whose controls carry other names maps them in
 // `targetPaths` ({"name": "跳", "path": "GameCanvas/New_JumpBtn"}); a name found as itself wins.
+// The setting "runner.spotlightTips": false keeps them away (scripted runs that tap the interface).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -37,6 +38,7 @@ struct TipTarget {
 class ShowTips : public engine::Component {
 public:
     static constexpr float TimeoutSeconds = 10;
+    static constexpr const char* SwitchSetting = "runner.spotlightTips";
 
     // One row of the table: the control, the text (also its store key), the box side, the hole.
     struct Tip {

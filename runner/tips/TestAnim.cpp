@@ -38,8 +38,9 @@ void TestAnim::Fields(engine::FieldTable& t) {
 }
 
 engine::SceneObject* TestAnim::Banner() {
-    engine::SceneObject* banner = engine::World::Get().Find(BannerName);
-    return banner && banner->GetComponent<HintDestroy>() ? banner : nullptr;
+    // By its timer, not by name: the arrow trail's world canvas is called "HintCanvas" too.
+    HintDestroy* timer = engine::FindObjectOfType<HintDestroy>();
+    return timer && !timer->Owner()->IsDestroyPending() ? timer->Owner() : nullptr;
 }
 
 void TestAnim::OnCreate() {

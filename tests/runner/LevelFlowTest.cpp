@@ -13,6 +13,7 @@
 #include "engine/data/Prefs.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics3d/Collider.h"
+#include "engine/physics3d/Contact.h"
 #include "engine/platform/AndroidHost.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
@@ -26,6 +27,7 @@
 #include "runner/flow/SceneButtons.h"
 #include "runner/flow/Timers.h"
 #include "runner/hub/GetMoney.h"
+#include "runner/hub/JumpScene.h"
 #include "runner/player/MonkeyMove.h"
 #include "shell/RewardNode.h"
 
@@ -242,6 +244,19 @@ TEST_F(FlowTest, DeathOpensTheDeathPanelWithItsThreeWaysOn) {
     EXPECT_EQ(Time::TimeScale(), 1.f);
 }
 
+TEST_F(FlowTest, ALevelWithItsOwnRevivePopupOpensTheFlowPanelAtDeath) {
+    // The developer scene carries the first level's interface (with "复活弹框") and the flow templates.
+    ASSERT_TRUE(app.LoadShippedScene("FlowDemo"));
+    app.Step(3);
+    for (const auto& entry : app.Log().Entries())
+        EXPECT_NE(entry.level, LogLevel::Error) << entry.line;
+    Player()->DeductHealth(300);
+    app.Step();
+    EXPECT_TRUE(Shown("LevelUi/Replay"));
+    EXPECT_FALSE(Hidden("复活弹框")->FindChild("Popup")->ActiveSelf());
+    EXPECT_EQ(Time::TimeScale(), 0.f);
+}
+
 TEST_F(FlowTest, SavePointsCheckpointsAndLevelObjects) {
     Load(R"(,
   {"name": "A", "transform": {"position": [-2, 1, 30]}}, {"name": "B", "transform": {"position": [2, 3, 40]}},
@@ -253,12 +268,28 @@ TEST_F(FlowTest, SavePointsCheckpointsAndLevelObjects) {
   {"name": "Check", "components": [{"type": "BoxCollider", "isTrigger": true},
      {"type": "CHECKPOINT", "check1": "C1", "CHECK2": "C2", "moveback": "Back"}]},
   {"name": "C1"}, {"name": "C2"}, {"name": "Back", "active": false},
-  {"name": "Runner", "tag": "checkp", "components": [{"type": "SphereCollider"}]})");
+  {"name": "Runner", "tag": "checkp", "components": [{"type": "SphereCollider"}]},
+  {"name": "Goal", "components": [{"type": "BoxCollider"}, {"type": "Target", "Win": "LevelUi/Win"}]},
+  {"name": "End", "components": [{"type": "BoxCollider"}, {"type": "New_EndPos", "objs": ["Fireworks", "Banner"]}]},
+  {"name": "Fireworks", "active": false}, {"name": "Banner", "active": false})");
     // Save point: the respawn position moves there, its flag turns green.
     SceneObject* save = app.Find("SavePoint");
     ComponentEvents::TriggerEnter(save->GetComponent<SavePoint>(), PlayerCollider());
     EXPECT_EQ(Player()->rePos, Vec3(10, 0, 10));
     EXPECT_TRUE(Shown("SavePoint/Reached"));
+
+    // Goals: touching the goal shows the win panel, touching the end shows its objects.
+    auto* goal = app.Find("Goal")->GetComponent<Target>();
+    auto* end = app.Find("End")->GetComponent<New_EndPos>();
+    Contact touch;
+    touch.other = app.Find("Player");
+    touch.otherTag = "Player";
+    ComponentEvents::ContactBegin(goal, touch);
+    ComponentEvents::ContactBegin(end, touch);
+    app.Step();
+    EXPECT_TRUE(Shown("LevelUi/Win"));
+    EXPECT_TRUE(Shown("Fireworks"));
+    EXPECT_TRUE(Shown("Banner"));
 
     // Coin field: 100 coins inside the box.
     int coins = 0;
@@ -314,6 +345,15 @@ TEST_F(FlowTest, TheOpeningBarFillsAndGoes) {
     app.StepSeconds(bar->maxNum / 2 + 0.1f);
     EXPECT_TRUE(bar->loadingOver);
     EXPECT_FALSE(Hidden("Loading")->ActiveSelf());
+}
+
+TEST_F(FlowTest, TheHubsRandomChallengeStartsARandomTimedRun) {
+    ASSERT_TRUE(app.LoadShippedScene("12 - Home"));
+    app.Step(2);
+    auto* portal = app.Find("RandomPortal")->GetComponent<JumpScene>();
+    ComponentEvents::TriggerEnter(portal, PlayerCollider());
+    EXPECT_EQ(Prefs::GetInt("LevelType", 0), 1);
+    EXPECT_TRUE(app.Log().Contains("触发场景跳转"));
 }
 
 struct ChooserTest : FlowTest {

@@ -4,6 +4,7 @@
 #include "support/TestApp.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
@@ -91,8 +92,12 @@ TEST(SpotlightTips, ShowOneAtATimeInTableOrderAndEachOnlyOnce) {
     EXPECT_TRUE(Mask().finger->ActiveSelf());
     EXPECT_TRUE(Mask().tipUI->ActiveSelf());
 
-    app.Tap({960, 540}); // anywhere: the mask is the dismiss button
+    int skinClicks = 0;
+    app.Find("UI/RightSkin")->GetComponent<Button>()->onClick.AddListener([&] { ++skinClicks; });
+    const Vec2 skin = Centre(app, "UI/RightSkin");
+    app.Tap(skin); // anywhere: the mask is the dismiss button, over every control
     app.Step(2);
+    EXPECT_EQ(skinClicks, 0);
     ASSERT_TRUE(Mask().IsShowing());
     EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币");
     app.Tap({960, 540});
@@ -102,9 +107,26 @@ TEST(SpotlightTips, ShowOneAtATimeInTableOrderAndEachOnlyOnce) {
     app.Step(2);
     EXPECT_FALSE(Mask().IsShowing()) << "nothing else in this scene";
     EXPECT_FALSE(Mask().finger->ActiveSelf());
+    EXPECT_EQ(skinClicks, 1) << "the skin tip clicks its button when dismissed";
+    app.Tap(skin);
+    app.Step(2);
+    EXPECT_EQ(skinClicks, 2) << "a hidden mask lets taps through";
     // A tip whose control is missing here stays unmarked, to show in a scene that has it.
     EXPECT_FALSE(Prefs::Has("点击控制角色跳跃。"));
     EXPECT_FALSE(Prefs::Has("点击衣橱打开换装界面。"));
+}
+
+TEST(SpotlightTips, TheShippedHubOpensWithTheTutorialTipThenTheCoinCounter) {
+    TestApp app;
+    ASSERT_TRUE(app.LoadShippedScene("12 - Home"));
+    app.Step();
+    ASSERT_TRUE(Mask().IsShowing());
+    EXPECT_EQ(TipText(), "点击打开新手教程");
+    app.Tap({540, 960});
+    app.Step(2);
+    EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币");
+    Vec2 counter = Centre(app, "CoinCanvas/Counter");
+    EXPECT_NEAR(Mask().HoleCenter().x, counter.x, 1);
 }
 
 TEST(SpotlightTips, LeftAloneHideAfterTenSecondsAndTheSkinTipClicksItsButtonOnce) {
@@ -181,6 +203,18 @@ TEST(SpotlightTips, ShownTipsStayShownAfterARestart) {
         EXPECT_EQ(TipText(), "探索场景，可以找到场景中的金币") << "the first one was seen before the restart";
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(SpotlightTips, SettingKeepsThemAwayForScriptedRuns) {
+    TestApp app{Landscape()};
+    Settings::Current().Set(ShowTips::SwitchSetting, false);
+    app.LoadScene("Hub", HubLikeScene());
+    app.Step(3);
+    Settings::Current().Set(ShowTips::SwitchSetting, true);
+    EXPECT_FALSE(Mask().IsShowing());
+    EXPECT_FALSE(Prefs::Has("点击打开新手教程")) << "not marked: it shows when the setting allows";
+    app.Step();
+    EXPECT_TRUE(Mask().IsShowing());
 }
 
 TEST(SpotlightTips, MaskOutsideACanvasNeverShows) {

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
     std::vector<std::function<void(artgen::OutputSet&)>> families = {
         artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
         artgen::ScreenArt::Generate, artgen::SoundArt::Generate, artgen::RunnerArt::Generate,
-        artgen::FlowArt::Generate,
-        artgen::TipsArt::Generate,
+        artgen::FlowArt::Generate,   artgen::TipsArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {

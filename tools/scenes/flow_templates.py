@@ -160,16 +160,28 @@ def world_canvas(name, pos, size, scale, children, active=True):
     return o
 
 
+LIFT = 0.55  # a standing player's origin above the ground: the templates' origins sit there too
+
+
+def lowered(objects):
+    """Children placed from the ground up, moved down so the template's origin is at the player's height."""
+    for o in objects:
+        o["transform"]["position"][1] = round(o["transform"]["position"][1] - LIFT, 3)
+    return objects
+
+
 def exit_portal():
     return {
         "name": "ExitPortal",
         "comment": "A level's exit: walking through the arch leads on (CS). A level sets \"sceneIndex\" on the "
-                   "CS entry to the level that follows. Its origin is the ground under the arch's middle; the "
-                   "arch faces -z. Written by tools/scenes/flow_templates.py.",
+                   "CS entry to the level that follows. Its origin is where a player standing under the arch's "
+                   "middle has its origin (0.55 above the ground); the arch faces -z. Written by "
+                   "tools/scenes/flow_templates.py.",
         "transform": {},
-        "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.6, 0], "size": [3.2, 3.2, 1.2]},
+        "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.6 - LIFT, 0],
+                        "size": [3.2, 3.2, 1.2]},
                        {"type": "CS", "sceneIndex": 2, "Ad_nextLevel": "Badge"}],
-        "children": [
+        "children": lowered([
             mesh("Base", "Cylinder", "#8C7BD8", (0, 0.08, 0), (5.2, 0.08, 3.0)),
             mesh("BaseTrim", "Cylinder", "#FFD34D", (0, 0.17, 0), (4.6, 0.02, 2.6)),
             mesh("PillarL", "Cube", "#6A57C9", (-2.0, 2.0, 0), (0.7, 4.0, 0.7)),
@@ -187,7 +199,7 @@ def exit_portal():
                 image("Plate", "Images/UI/CoinCounter", FULL, sliced=True),
                 image("Video", "Images/Runner/VideoBadge", rect((0, 0.5), (0, 0.5), (60, 0), (80, 60))),
                 label("Text", "看视频解锁", 44, rect((0, 0), (1, 1), (40, 0), (-80, 0)))]),
-        ],
+        ]),
     }
 
 
@@ -195,21 +207,23 @@ def save_point():
     return {
         "name": "SavePoint",
         "comment": "A save point: walking through it makes this spot the player's respawn position; its flag "
-                   "turns green from then on. Its origin is the ground at the pole's foot. Written by "
+                   "turns green from then on. Its origin is where a standing player has its origin (0.55 above "
+                   "the ground), so a revive here lands on the ground. Written by "
                    "tools/scenes/flow_templates.py.",
         "transform": {},
-        "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.2, 0], "size": [3.0, 2.4, 2.0]},
+        "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.2 - LIFT, 0],
+                        "size": [3.0, 2.4, 2.0]},
                        {"type": "SavePoint", "reachedMark": "Reached"}],
-        "children": [
+        "children": lowered([
             mesh("Pad", "Cylinder", "#E7EEF8", (0, 0.05, 0), (2.2, 0.05, 2.2)),
             mesh("PadTrim", "Cylinder", "#5BC2FF", (0, 0.11, 0), (1.8, 0.02, 1.8)),
             mesh("Pole", "Cylinder", "#F4F1FA", (0.9, 1.4, 0), (0.12, 1.4, 0.12)),
             mesh("Knob", "Sphere", "#FFD34D", (0.9, 2.85, 0), (0.25, 0.25, 0.25)),
             mesh("Flag", "Cube", "#9AA3B5", (0.35, 2.35, 0), (1.0, 0.65, 0.05)),
-            {"name": "Reached", "active": False, "transform": {},
+            {"name": "Reached", "active": False, "transform": {"position": [0, 0, 0]},
              "children": [mesh("Flag", "Cube", "#4FD86A", (0.35, 2.35, 0), (1.04, 0.69, 0.08)),
                           mesh("Glow", "Cylinder", "#9CFFB0", (0, 0.13, 0), (2.0, 0.02, 2.0))]},
-        ],
+        ]),
     }
 
 
@@ -277,15 +291,19 @@ def choose_mode():
 
 
 def flow_demo():
-    """The first level's course with the flow templates on it: a 12-second countdown, a save point beside the
-    start and an exit portal past the first spikes (it leads to level 2)."""
+    """The first level's course with the flow templates on it: a 12-second countdown, a save point and a goal
+    (the win panel) beside the start and an exit portal past the first spikes (it leads to level 2)."""
     with open(os.path.join(ROOT, "scenes", "RunningScene1.json"), encoding="utf-8") as f:
         level = json.load(f)
     objects = level["objects"] + [
         {"template": "Runner/Flow/LevelUi", "components": [{"type": "EndTime", "maxTime": 12, "isNeedTimer": True}]},
-        {"template": "Runner/Flow/SavePoint", "transform": {"position": [-2.4, 0, 2]}},
-        {"template": "Runner/Flow/ExitPortal", "transform": {"position": [0, 0, 11]},
+        {"template": "Runner/Flow/SavePoint", "transform": {"position": [-2.4, LIFT, 2]}},
+        {"template": "Runner/Flow/ExitPortal", "transform": {"position": [0, LIFT, 11]},
          "components": [{"type": "CS", "sceneIndex": 2}]},
+        # A goal beside the start: touching it shows the win panel.
+        {"name": "Goal", "transform": {"position": [2.6, 0.5, 1], "scale": [0.8, 1, 0.8]},
+         "components": [{"type": "MeshView", "primitive": "Cylinder", "material": {"color": "#FFC928"}},
+                        {"type": "BoxCollider"}, {"type": "Target", "Win": "LevelUi/Win"}]},
     ]
     return {"comment": "A developer scene: the first level's course with the level flow's templates (countdown, "
                        "save point, exit portal, panels). Written by tools/scenes/flow_templates.py.",

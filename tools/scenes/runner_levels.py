@@ -711,7 +711,7 @@ class Course:
         self.block(0, length, top_color=self.color("finish", "#F7DC6F"))
         self.walls(0, length)
         self.end_wall(length)
-        portal = self.along(length - 4, 0, 0)
+        portal = self.along(length - 4, 0, PLAYER_LIFT)  # the templates stand where a player stands
         self.portal = portal
         # The last level has no next one: its portal's level is not in the game, so it leads home.
         next_level = self.n + 1
@@ -782,7 +782,7 @@ def scene_for(level, course, kit):
     for i, p in enumerate(course.save_points):
         if template_exists("Runner/Flow/SavePoint"):
             objs.append({"template": "Runner/Flow/SavePoint", "name": f"SavePoint{i + 1}",
-                         "transform": {"position": r2(p)}})
+                         "transform": {"position": r2((p[0], p[1] + PLAYER_LIFT, p[2]))}})
         else:
             objs.append(mesh(f"SavePoint{i + 1}", "Cylinder", "#48C9B0", (p[0], p[1] + 0.03, p[2]), (2.4, 0.03, 2.4)))
     player = json.loads(json.dumps(kit["Player"]))
@@ -801,9 +801,12 @@ def flow_and_tips(level, course, kit):
     place tips, from their templates (left out while a template does not exist)."""
     objs = []
     if template_exists("Runner/Flow/LevelUi"):
-        ui = {"template": "Runner/Flow/LevelUi"}
-        if level.get("timer"):
-            ui["components"] = [{"type": "EndTime", "maxTime": level["timer"], "isNeedTimer": True}]
+        # The countdown: the level's own timer, or (for random mode, which times every level) half as
+        # long again as the route takes at walking speed.
+        seconds = (course.route.frame - START_FRAME) / FPS
+        relaxed = int(math.ceil(seconds * 1.5 / 10) * 10)
+        timer = {"type": "EndTime", "maxTime": level.get("timer", relaxed), "isNeedTimer": bool(level.get("timer"))}
+        ui = {"template": "Runner/Flow/LevelUi", "components": [timer]}
         objs.append(ui)
     if template_exists("Runner/Tips/GoalBanner"):
         objs.append({"template": "Runner/Tips/GoalBanner",

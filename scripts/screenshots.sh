@@ -99,7 +99,7 @@ shot menu-hwedu     Menu          360    -                            launched "
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
 shot runner-revive  RunningScene2 840    tests/fixtures/runner/jump_damage_revive.txt
-shot runner-level-early  RunningScene1  700  tests/fixtures/runner/levels/RunningScene1.txt
+shot runner-level-early  RunningScene1  480  tests/fixtures/runner/levels/RunningScene1.txt
 shot runner-level-middle RunningScene9  560  tests/fixtures/runner/levels/RunningScene9.txt
 shot runner-level-last   RunningScene18 900  tests/fixtures/runner/levels/RunningScene18.txt
 shot runner-time-over FlowDemo    780

@@ -39,10 +39,27 @@ long LastFrame(const std::string& path) {
     return last;
 }
 
+// Under the address and undefined-behaviour sanitizers a frame costs about twenty times as much, and the
+// routes together would take minutes: there two levels play (the first, and the tenth with a video-locked
+// next level and most kinds of obstacle), and the release build proves every level.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 class LevelRoute : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
     const int level = GetParam();
+    if (Sanitized && level != 1 && level != 10)
+        GTEST_SKIP() << "proven by the release build (sanitized builds play levels 1 and 10 only)";
     const std::string name = "RunningScene" + std::to_string(level);
     engine::AppOptions options;
     options.inputFile = RouteScript(level);

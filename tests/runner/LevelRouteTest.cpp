@@ -100,9 +100,28 @@ TEST_P(LevelRoute, ItsScriptPlaysFromTheStartToTheExitPortal) {
                     frame / 60.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelRoute, ::testing::Range(1, 19),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "RunningScene" + std::to_string(info.param);
-                         });
+// One suite per level, so each level runs as its own test, in parallel with the others.
+std::string LevelName(const ::testing::TestParamInfo<int>& info) {
+    return "RunningScene" + std::to_string(info.param);
+}
+#define LEVEL_ROUTE(n) INSTANTIATE_TEST_SUITE_P(RunningScene##n, LevelRoute, ::testing::Values(n), LevelName)
+LEVEL_ROUTE(1);
+LEVEL_ROUTE(2);
+LEVEL_ROUTE(3);
+LEVEL_ROUTE(4);
+LEVEL_ROUTE(5);
+LEVEL_ROUTE(6);
+LEVEL_ROUTE(7);
+LEVEL_ROUTE(8);
+LEVEL_ROUTE(9);
+LEVEL_ROUTE(10);
+LEVEL_ROUTE(11);
+LEVEL_ROUTE(12);
+LEVEL_ROUTE(13);
+LEVEL_ROUTE(14);
+LEVEL_ROUTE(15);
+LEVEL_ROUTE(16);
+LEVEL_ROUTE(17);
+LEVEL_ROUTE(18);
 
 } // namespace

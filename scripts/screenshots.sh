@@ -98,7 +98,10 @@ shot mechanism-gallery MechanismGallery 150
 shot menu-hwedu     Menu          360    -                            launched "$hwedu"
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
-shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
+shot runner-revive  RunningScene2 840    tests/fixtures/runner/jump_damage_revive.txt
+shot runner-level-early  RunningScene1  480  tests/fixtures/runner/levels/RunningScene1.txt
+shot runner-level-middle RunningScene9  560  tests/fixtures/runner/levels/RunningScene9.txt
+shot runner-level-last   RunningScene18 900  tests/fixtures/runner/levels/RunningScene18.txt
 shot runner-time-over FlowDemo    780
 shot runner-death   FlowDemo      540    tests/fixtures/runner/flow_die.txt
 shot mode-chooser   ChooseMode    30

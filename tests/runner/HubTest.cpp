@@ -308,10 +308,12 @@ TEST_F(HubTest, LevelListSelectsUnlocksAndStartsWearingTheEquippedOutfitAndWing)
     EXPECT_EQ(Prefs::GetInt("UnclockLevel3", 0), 1);
     EXPECT_FALSE(entry(3)->adBtn->ActiveSelf());
 
-    entry(3)->ChoiceTheLevel(); // no such level yet: the choice stays
-    EXPECT_EQ(Ui().sceneName, "RunningScene1");
-    EXPECT_TRUE(entry(3)->Owner()->FindChild("Soon")->ActiveSelf());
-    EXPECT_FALSE(entry(1)->Owner()->FindChild("Soon")->ActiveSelf());
+    // Every level is built: no entry says "coming soon", and entry N picks "RunningScene" + N.
+    for (int n = 1; n <= 18; ++n) {
+        EXPECT_FALSE(entry(n)->Owner()->FindChild("Soon")->ActiveSelf()) << n;
+        entry(n)->ChoiceTheLevel();
+        EXPECT_EQ(Ui().sceneName, "RunningScene" + std::to_string(n));
+    }
 
     entry(1)->ChoiceTheLevel();
     Ui().JumpScene();

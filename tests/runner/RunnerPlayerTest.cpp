@@ -4,6 +4,7 @@
 #include "support/TestApp.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -34,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -555,16 +559,32 @@ TEST(JumpButtonTouches, AFingerDownOnTheButtonJumpsAndOneThatSlidesOffIsForgotte
     EXPECT_FALSE(app.Log().Contains("触摸1释放跳跃按钮")) << "it had slid off first";
 }
 
-// The shipped first level under the shipped script: four runs into the start platform's spikes, the
-// revive popup, a video revive at the start, then a jump that lands.
-TEST(RunningScene1, AScriptedRunDiesOnTheSpikesRevivesAndJumps) {
+// The shipped spikes level without its panel canvas (which takes deaths over) and its tips, so a
+// death opens the player's own revive popup: four runs into the first spikes, the popup, a video revive at
+// the start, then a jump that lands.
+std::string SpikesLevelWithoutPanelsAndTips() {
+    std::ifstream in(std::string(TESSARY_ASSETS_DIR) + "/scenes/RunningScene2.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json scene = engine::ParseJson(text.str());
+    auto& objects = scene["objects"];
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const nlohmann::json& o) {
+                                     std::string t = o.value("template", "");
+                                     return t == "Runner/Flow/LevelUi" || t.starts_with("Runner/Tips/");
+                                 }),
+                  objects.end());
+    return scene.dump();
+}
+
+TEST(RunningScene2, AScriptedRunDiesOnTheSpikesRevivesAndJumps) {
     AppOptions options;
     options.inputFile = std::string(TESSARY_TESTS_DIR) + "/fixtures/runner/jump_damage_revive.txt";
     TestApp app(options);
     std::vector<int> health;
     auto token = MonkeyMove::OnHealthChange.Subscribe([&](int h) { health.push_back(h); });
-    ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
-    app.Step(800);
+    app.LoadScene("RunningScene2", SpikesLevelWithoutPanelsAndTips());
+    app.Step(1100);
     MonkeyMove::OnHealthChange.Unsubscribe(token);
 
     EXPECT_EQ(health, (std::vector<int>{70, 40, 10, 0, 100}));

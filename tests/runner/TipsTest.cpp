@@ -232,8 +232,9 @@ TEST(SpotlightTips, MaskOutsideACanvasNeverShows) {
 struct LevelTipsTest : ::testing::Test {
     TestApp app{Landscape()};
     void SetUp() override {
+        // The level carries its one-time tips; the tutorial button's own tip, shown first, is seen already.
         ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
-        Instantiate(Resources::Load<Template>("Runner/Tips/FirstLevelTips"));
+        Prefs::SetInt("点击打开新手教程", 1);
     }
     SceneObject* Player() { return app.Find("Player"); }
 };

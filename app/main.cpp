@@ -2,7 +2,7 @@
 #include "app/GameSubsystems.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/app/DesktopPlugin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary: %s\n", cl.error.c_str());
         return 2;
     }
-    engine::SdlBackend::Register();
+    engine::UseDesktopPlugin(engine::BesideExecutable("tessary-desktop.so"));
     engine::App app(cl.options);
     AddGameSubsystems(app);
     std::string error;

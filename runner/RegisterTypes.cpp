@@ -2,6 +2,13 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/data/DataAsset.h"
+#include "runner/flow/CS.h"
+#include "runner/flow/EndPanels.h"
+#include "runner/flow/LevelMarkers.h"
+#include "runner/flow/LevelObjects.h"
+#include "runner/flow/MyChooseLevel.h"
+#include "runner/flow/SceneButtons.h"
+#include "runner/flow/Timers.h"
 #include "runner/hub/ChoiceLevel.h"
 #include "runner/hub/ClothBtn.h"
 #include "runner/hub/GetMoney.h"
@@ -26,6 +33,12 @@
 #include "runner/player/LevelBridge.h"
 #include "runner/player/MonkeyMove.h"
 #include "runner/racers/Racers.h"
+#include "runner/tips/Hint.h"
+#include "runner/tips/PlaceTips.h"
+#include "runner/tips/ShowTips.h"
+#include "runner/tips/TestAnim.h"
+#include "runner/tips/TipMask.h"
+#include "runner/tips/xsjc.h"
 
 namespace runner {
 
@@ -69,6 +82,30 @@ void RegisterTypes(engine::ComponentRegistry& registry) {
     registry.Add<New_NPC>("New_NPC");
     registry.Add<NpcName>("NpcName");
     registry.Add<PlayerName>("PlayerName");
+    registry.Add<CS>("CS");
+    registry.Add<SavePoint>("SavePoint");
+    registry.Add<Target>("Target");
+    registry.Add<New_EndPos>("New_EndPos");
+    registry.Add<CHECKPOINT>("CHECKPOINT");
+    registry.Add<EndTime>("EndTime");
+    registry.Add<Mod1LimitedTime>("Mod1LimitedTime");
+    registry.Add<Coins19Level>("Coins19Level");
+    registry.Add<CubeMove>("CubeMove");
+    registry.Add<Replay>("Replay");
+    registry.Add<Die>("Die");
+    registry.Add<New_Loading2>("New_Loading2");
+    registry.Add<LevelPanels>("LevelPanels");
+    registry.Add<MyChooseLevel>("MyChooseLevel");
+    registry.Add<GetFreeMoney>("GetFreeMoney");
+    registry.Add<Q1>("Q1");
+    registry.Add<TipMask>("TipMask");
+    registry.Add<ShowTips>("ShowTips");
+    registry.Add<NewPlayer3D>("NewPlayer3D");
+    registry.Add<NewPlayerTipUI>("NewPlayerTipUI");
+    registry.Add<xsjc>("xsjc");
+    registry.Add<Hint>("Hint");
+    registry.Add<TestAnim>("TestAnim");
+    registry.Add<HintDestroy>("HintDestroy");
     engine::DataAsset::Register("DatDictionary", [] { return std::make_shared<DatDictionary>(); });
 }
 

@@ -15,13 +15,17 @@ cd "$(dirname "$0")/.."
 out="${1:-build/screenshots}"
 mkdir -p "$out"
 bin="${TESSARY_BIN:-build/release/tessary}"
-[ -x "$bin" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tessary art previews; }
+[ -x "$bin" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tessary tessary_desktop art previews; }
 fixtures=tests/fixtures/puzzle
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 settings="$work/settings.json"
-echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "$settings"
+echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}, "runner": {"spotlightTips": false}}' > "$settings"
+# The runner's one-time spotlight tips would take the first taps of every runner shot; only the tip shots
+# have them on.
+tips="$work/tips.json"
+echo '{"location": {"enabled": false}, "shell": {"startupRedirect": false}}' > "$tips"
 # The menu through the whole start-up flow with the desktop host simulator on the channel "hwedu"
 # (the advisory is skipped there), so the host-button row shows that channel's buttons.
 hwedu="$work/hwedu.json"
@@ -95,9 +99,16 @@ shot menu-hwedu     Menu          360    -                            launched "
 shot privacy-window Menu          400    tests/fixtures/shell/open_privacy_window.txt launched "$hwedu"
 shot runner-level   RunningScene1 235    tests/fixtures/runner/walk.txt
 shot runner-revive  RunningScene1 550    tests/fixtures/runner/jump_damage_revive.txt
+shot runner-time-over FlowDemo    780
+shot runner-death   FlowDemo      540    tests/fixtures/runner/flow_die.txt
+shot mode-chooser   ChooseMode    30
 shot runner-hub     "12 - Home"   90
 shot hub-wardrobe   "12 - Home"   90     tests/fixtures/runner/hub_wardrobe.txt
 shot hub-levels     "12 - Home"   500    tests/fixtures/runner/hub_portal.txt
+shot runner-spotlight-tip TipsDemo 340    -                                       "" "$tips"
+shot runner-joystick-tip  TipsDemo 360    tests/fixtures/runner/tips_dismiss_first.txt "" "$tips"
+shot runner-tutorial      TipsDemo 430    tests/fixtures/runner/tips_open_tutorial.txt "" "$tips"
+shot hub-first-tip        "12 - Home" 30 -                                       "" "$tips"
 
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'screenshots.sh: screen not written: %s\n' "${failed[@]}" >&2

@@ -2,7 +2,7 @@
 # Installs the Debian packages Tessary builds with, when they are missing (through sudo when not root).
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git lld
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev libepoxy-dev libglm-dev
     libbullet-dev libsqlite3-dev libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcairo2-dev

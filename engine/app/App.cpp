@@ -354,7 +354,7 @@ bool App::Start(std::string& error) {
         error = "The start scene \"" + scene + "\" cannot be read: " + source->file + " is not valid JSON.";
         return false;
     }
-    SceneManager::LoadSceneNow(scene);
+    SceneManager::LoadSceneNow(*source); // read once
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/Component.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 namespace engine {
@@ -12,7 +14,12 @@ struct ComponentRegistry::Table {
         std::type_index type;
         Factory factory;
     };
-    std::map<std::string, Entry, std::less<>> byName;
+    // Looked up once for every component a scene or template makes: hashed, and by string_view.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> byName;
     std::unordered_map<std::type_index, std::string> names;
 };
 
@@ -65,6 +72,7 @@ std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> out;
     for (auto& [name, _] : Get()._table->byName)
         out.push_back(name);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -129,13 +129,19 @@ bool Settings::LoadFile(const std::filesystem::path& path, std::string& error) {
         error = fmt::format("Settings {} could not be opened: {}", name, std::strerror(errno));
         return false;
     }
-    std::string text(MaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // Read in pieces up to one byte past the limit: a small file costs a small buffer.
+    std::string text;
+    char piece[16384];
+    while (text.size() <= MaxFileBytes) {
+        in.read(piece, sizeof piece);
+        if (in.gcount() <= 0)
+            break;
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         error = fmt::format("Settings {} could not be read: {}", name, std::strerror(errno));
         return false;
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > MaxFileBytes) {
         error = fmt::format("Settings {} is larger than {} bytes", name, MaxFileBytes);
         return false;

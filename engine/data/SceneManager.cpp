@@ -52,15 +52,19 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
                    "\" does not exist. Add it to assets/scenes/scenes.json or register it first.");
         return false;
     }
-    Scene* scene = World::Get().ReplaceScenes(source->name, source->buildIndex);
-    SceneLoader::Build(*source, *scene);
+    LoadSceneNow(*source);
+    return true;
+}
+
+void SceneManager::LoadSceneNow(const SceneSource& source) {
+    Scene* scene = World::Get().ReplaceScenes(source.name, source.buildIndex);
+    SceneLoader::Build(source, *scene);
     if (!S().firstSceneLoaded) {
         S().firstSceneLoaded = true;
         auto hooks = S().startupHooks; // a hook may load a scene
         for (auto& hook : hooks)
             hook();
     }
-    return true;
 }
 
 void SceneManager::ProcessSceneLoad() {

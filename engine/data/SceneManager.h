@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct SceneSource;
+
 class SceneManager {
 public:
     // ---- loading -----------------------------------------------------------------------------------
@@ -21,6 +23,7 @@ public:
     // Loads at once (the first scene, tests). Everything that does not survive scene loads is destroyed
     // first. Returns false, and logs, when the scene is unknown.
     static bool LoadSceneNow(std::string_view name);
+    static void LoadSceneNow(const SceneSource& source); // one already read from the catalogue
 
     // ---- start-up ----------------------------------------------------------------------------------
     // Runs once, after the first scene has loaded (the app adds its subsystems' at Init).

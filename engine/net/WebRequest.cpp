@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,44 @@
 namespace engine::net {
 
 namespace {
+
+// libcurl is loaded with the first request, not with the executable: a run that never goes online (a
+// headless start, most tests) maps none of the thirty-odd libraries it stands on.
+#define TESSARY_CURL_FUNCTIONS(X)                                                                            \
+    X(global_init)                                                                                           \
+    X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(multi_init)               \
+        X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read)      \
+            X(multi_strerror) X(slist_append) X(slist_free_all)
+
+struct CurlLibrary {
+#define TESSARY_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+    TESSARY_CURL_FUNCTIONS(TESSARY_CURL_MEMBER)
+#undef TESSARY_CURL_MEMBER
+};
+
+// Null (logged once) when the library or one of its functions cannot be found.
+const CurlLibrary* Curl() {
+    static const CurlLibrary* library = []() -> const CurlLibrary* {
+        void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            Log::Error(std::string("[WebRequest] libcurl cannot be loaded: ") +
+                       (why ? why : "unknown reason"));
+            return nullptr;
+        }
+        auto* loaded = new CurlLibrary; // kept to the end of the process, like the library
+#define TESSARY_CURL_RESOLVE(name)                                                                           \
+    loaded->name = reinterpret_cast<decltype(loaded->name)>(::dlsym(handle, "curl_" #name));                 \
+    if (!loaded->name) {                                                                                     \
+        Log::Error("[WebRequest] libcurl has no curl_" #name);                                               \
+        return nullptr;                                                                                      \
+    }
+        TESSARY_CURL_FUNCTIONS(TESSARY_CURL_RESOLVE)
+#undef TESSARY_CURL_RESOLVE
+        return loaded;
+    }();
+    return library;
+}
 
 // Every request shares one multi handle. The pool is never destroyed: requests held by other statics
 // may outlive any destruction order we could pick, and the process is ending anyway.
@@ -27,9 +66,11 @@ Pool& ThePool() {
 
 bool InitCurl() {
     static const bool ok = [] {
-        CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (!Curl())
+            return false;
+        CURLcode code = Curl()->global_init(CURL_GLOBAL_DEFAULT);
         if (code != CURLE_OK)
-            Log::Error(std::string("[WebRequest] curl_global_init failed: ") + curl_easy_strerror(code));
+            Log::Error(std::string("[WebRequest] curl_global_init failed: ") + Curl()->easy_strerror(code));
         return code == CURLE_OK;
     }();
     return ok;
@@ -38,7 +79,7 @@ bool InitCurl() {
 CURLM* Multi() {
     Pool& pool = ThePool();
     if (!pool.multi && InitCurl()) {
-        pool.multi = curl_multi_init();
+        pool.multi = Curl()->multi_init();
         if (!pool.multi)
             Log::Error("[WebRequest] curl_multi_init failed");
     }
@@ -157,7 +198,11 @@ struct WebRequest::Impl {
     }
 
     bool Start() {
-        easy = curl_easy_init();
+        if (!InitCurl()) {
+            Finish(ResultKind::NetworkError, "the network library cannot be loaded");
+            return false;
+        }
+        easy = Curl()->easy_init();
         if (!easy) {
             Finish(ResultKind::NetworkError, "could not create a transfer");
             return false;
@@ -170,7 +215,7 @@ struct WebRequest::Impl {
             }
             // "Name;" is how curl is told to send a header with an empty value.
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            curl_slist* grown = curl_slist_append(headerList, line.c_str());
+            curl_slist* grown = Curl()->slist_append(headerList, line.c_str());
             if (!grown) {
                 Finish(ResultKind::NetworkError, "out of memory");
                 return false;
@@ -180,49 +225,50 @@ struct WebRequest::Impl {
 
         const long timeout = std::max(0, def.timeoutSeconds);
         static const std::string noProxy = NoProxyList();
-        curl_easy_setopt(easy, CURLOPT_URL, def.url.c_str());
+        Curl()->easy_setopt(easy, CURLOPT_URL, def.url.c_str());
         if (def.post) {
             // The body lives in `def` for the whole transfer, so curl may read it in place.
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(def.postBody.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, def.postBody.c_str());
+            Curl()->easy_setopt(easy, CURLOPT_POST, 1L);
+            Curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                static_cast<curl_off_t>(def.postBody.size()));
+            Curl()->easy_setopt(easy, CURLOPT_POSTFIELDS, def.postBody.c_str());
         } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            Curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+        Curl()->easy_setopt(easy, CURLOPT_PRIVATE, this);
+        Curl()->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl()->easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+        Curl()->easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
+        Curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
         if (def.redirectLimit > 0) {
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(def.redirectLimit));
+            Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(def.redirectLimit));
         } else {
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         }
         // An announced length over the cap fails before any of the body is read; the write callback
         // enforces the cap for bodies of unknown length.
         if (def.maxBodyBytes > 0)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxBodyBytes));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+            Curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxBodyBytes));
+        Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+        Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        Curl()->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        Curl()->easy_setopt(easy, CURLOPT_HEADERDATA, this);
         if (headerList)
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+            Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
         CURLM* multi = Multi();
         if (!multi) {
             Finish(ResultKind::NetworkError, "network unavailable");
             return false;
         }
-        if (CURLMcode code = curl_multi_add_handle(multi, easy); code != CURLM_OK) {
-            Finish(ResultKind::NetworkError, curl_multi_strerror(code));
+        if (CURLMcode code = Curl()->multi_add_handle(multi, easy); code != CURLM_OK) {
+            Finish(ResultKind::NetworkError, Curl()->multi_strerror(code));
             return false;
         }
         inPool = true;
@@ -232,12 +278,12 @@ struct WebRequest::Impl {
 
     // Called once the transfer pool reports the transfer as finished.
     void Complete(CURLcode code) {
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         if (bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             std::string().swap(body);
             Finish(ResultKind::NetworkError, "body too large");
         } else if (code != CURLE_OK) {
-            Finish(ResultKind::NetworkError, errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+            Finish(ResultKind::NetworkError, errorBuffer[0] ? errorBuffer : Curl()->easy_strerror(code));
         } else if (status >= 200 && status < 300) {
             Finish(ResultKind::Success, "");
         } else {
@@ -265,16 +311,16 @@ struct WebRequest::Impl {
     void Release() {
         if (inPool) {
             Pool& pool = ThePool();
-            curl_multi_remove_handle(pool.multi, easy);
+            Curl()->multi_remove_handle(pool.multi, easy);
             pool.active.erase(std::remove(pool.active.begin(), pool.active.end(), this), pool.active.end());
             inPool = false;
         }
         if (easy) {
-            curl_easy_cleanup(easy);
+            Curl()->easy_cleanup(easy);
             easy = nullptr;
         }
         if (headerList) {
-            curl_slist_free_all(headerList);
+            Curl()->slist_free_all(headerList);
             headerList = nullptr;
         }
     }
@@ -339,18 +385,18 @@ void Poll() {
     if (!pool.multi || pool.active.empty())
         return;
     int running = 0;
-    if (CURLMcode code = curl_multi_perform(pool.multi, &running); code != CURLM_OK) {
-        Log::Error(std::string("[WebRequest] curl_multi_perform failed: ") + curl_multi_strerror(code));
+    if (CURLMcode code = Curl()->multi_perform(pool.multi, &running); code != CURLM_OK) {
+        Log::Error(std::string("[WebRequest] curl_multi_perform failed: ") + Curl()->multi_strerror(code));
         return;
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(pool.multi, &left)) {
+    while (CURLMsg* message = Curl()->multi_info_read(pool.multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL* easy = message->easy_handle;
         const CURLcode code = message->data.result; // read before the handle leaves the pool
         WebRequest::Impl* impl = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &impl);
+        Curl()->easy_getinfo(easy, CURLINFO_PRIVATE, &impl);
         if (impl)
             impl->Complete(code);
     }
@@ -372,7 +418,7 @@ void Shutdown() {
     while (!pool.active.empty())
         pool.active.front()->Finish(ResultKind::NetworkError, "aborted");
     if (pool.multi) {
-        curl_multi_cleanup(pool.multi);
+        Curl()->multi_cleanup(pool.multi);
         pool.multi = nullptr;
     }
 }

@@ -6,11 +6,13 @@
 // Exit status 0 when every manifest entry was written and nothing else, 1 otherwise, 2 on bad usage.
 
 #include "BlockArt.h"
+#include "FlowArt.h"
 #include "IconArt.h"
 #include "OutputSet.h"
 #include "RunnerArt.h"
 #include "ScreenArt.h"
 #include "SoundArt.h"
+#include "TipsArt.h"
 #include "UiArt.h"
 
 #include <chrono>
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     std::vector<std::function<void(artgen::OutputSet&)>> families = {
         artgen::BlockArt::Generate,  artgen::UiArt::Generate,    artgen::IconArt::Generate,
         artgen::ScreenArt::Generate, artgen::SoundArt::Generate, artgen::RunnerArt::Generate,
+        artgen::FlowArt::Generate,   artgen::TipsArt::Generate,
     };
     std::vector<std::thread> workers;
     for (auto& family : families) {

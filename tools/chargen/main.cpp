@@ -80,14 +80,19 @@ int Check(const fs::path& root, const std::vector<File>& files) {
             ++problems;
         }
     }
-    std::error_code error;
-    fs::recursive_directory_iterator it(root / "Runner", fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code entryError; // a link into itself is not a file, and not a reason to stop
-        if (it->is_regular_file(entryError) && !expected.count(it->path().lexically_normal())) {
-            std::fprintf(stderr, "chargen: %s is not written by the tool\n", it->path().string().c_str());
-            ++problems;
+    // Only the folders the tool writes are its own: other templates live beside them under "Runner".
+    std::set<fs::path> folders;
+    for (const fs::path& file : expected)
+        folders.insert(file.parent_path());
+    for (const fs::path& folder : folders) {
+        std::error_code error;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            std::error_code entryError; // a link into itself is not a file, and not a reason to stop
+            if (it->is_regular_file(entryError) && !expected.count(it->path().lexically_normal())) {
+                std::fprintf(stderr, "chargen: %s is not written by the tool\n", it->path().string().c_str());
+                ++problems;
+            }
         }
     }
     if (problems)

@@ -141,6 +141,21 @@ def world():
          "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "JumpScene", "levelType": 0}]},
         {"name": "ClosePlayerPos", "transform": {"position": [10, TOP + 0.5, 25]}},
     ]
+    # The random challenge: the same way into a level, but every level of the run is timed and the exit
+    # portals lead to a random unlocked level ("LevelType" 1).
+    objs += [
+        mesh("RandomBase", "Cylinder", "#5BC2FF", (-25, TOP + 0.1, 22), (5, 0.1, 5)),
+        mesh("RandomPillarL", "Cube", "#2E86C1", (-27.2, TOP + 2, 22), (0.8, 4, 0.8)),
+        mesh("RandomPillarR", "Cube", "#2E86C1", (-22.8, TOP + 2, 22), (0.8, 4, 0.8)),
+        mesh("RandomTop", "Cube", "#FFD34D", (-25, TOP + 4.2, 22), (5.6, 0.7, 1.0)),
+        mesh("RandomGlow", "Cube", "#C9F0FF", (-25, TOP + 1.9, 22), (3.6, 3.8, 0.1)),
+        {"name": "RandomPortal", "transform": {"position": [-25, TOP + 1, 22], "scale": [3.6, 2, 1.6]},
+         "components": [{"type": "BoxCollider", "isTrigger": True}, {"type": "JumpScene", "levelType": 1}]},
+        {"name": "RandomSign", "transform": {"position": [-25, TOP + 5.3, 21.4]},
+         "children": [{"name": "Board", "rect": {"sizeDelta": [360, 90], "scale": [0.014, 0.014, 0.014]},
+                       "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+                       "children": [label("Text", "随机挑战", 64, rect((0, 0), (1, 1)), "#FFE066")]}]},
+    ]
     # Wing pedestals beside the path.
     placements = [((0, 0, 0), (-90, 0, 0)), ((0, 0, 0), (-90, 0, 0)), ((0, 0.4, 0), (0, 0, -180))]
     for i in range(3):
@@ -279,6 +294,10 @@ def hub_canvas():
                             target=ui, message="OpenClothes", text="衣柜", text_size=44),
                      button("ShopBtn", "Images/UI/Button_Green", rect((1, 0.5), (1, 0.5), (-120, -50), (180, 150)),
                             target=ui, message="OpenShop", text="商店", text_size=44),
+                     dict(button("ModesBtn", "Images/UI/Button_Blue", rect((1, 0.5), (1, 0.5), (-120, -220), (180, 150)),
+                                 text="模式", text_size=44),
+                          components=[{"type": "Image", "sprite": "Images/UI/Button_Blue"}, {"type": "Button"},
+                                      {"type": "SceneLink", "sceneName": "ChooseMode"}]),
                      label("Hint", "走进传送门开始冒险", 36, rect((0.5, 0), (0.5, 0), (0, 60), (800, 60)), "#FFF6C8"),
                  ]},
                 {"name": "Shop", "active": False, "rect": rect((0, 0), (1, 1)),
@@ -347,6 +366,11 @@ def hub_object():
 
 def main():
     objects = world() + [hub_object(), coin_canvas(), hub_canvas()]
+    # The runner's guidance: the picture tutorial with its button and the one-time spotlight tips.
+    # Its button sits under the coin counter.
+    objects += [{"template": "Runner/Tips/Tutorial",
+                 "children": [{"name": "XINSHOU", "rect": {"anchoredPosition": [140, -390]}}]},
+                {"template": "Runner/Tips/FirstLevelTips"}]
     for o in objects:
         o.pop("transform_scale", None)
     scene = {"comment": "The runner's hub, written by tools/scenes/home_scene.py: edit the tool, not this file.",

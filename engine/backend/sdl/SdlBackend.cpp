@@ -319,3 +319,8 @@ void SdlBackend::Finish() {
 }
 
 } // namespace engine
+
+// The entry of the window back-end when it is built as a plug-in (engine/app/DesktopPlugin.h).
+extern "C" engine::Backend* tessary_create_desktop_backend(const engine::AppOptions& options) {
+    return new engine::SdlBackend(options);
+}

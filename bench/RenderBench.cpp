@@ -14,6 +14,7 @@
 #include "engine/data/PrefsStore.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/data/SceneManager.h"
+#include "engine/render/RenderFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,8 +102,9 @@ struct Window {
     std::string error;
     fs::path dir;
 
-    // `scene` empty: the busy scene. `level`: the level the game scene opens.
-    explicit Window(const std::string& scene = "", int level = 1) {
+    // `scene` empty: the busy scene. `level`: the level the game scene opens. `json`: the scene's text,
+    // when it is not a shipped one.
+    explicit Window(const std::string& scene = "", int level = 1, const std::string& json = "") {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             error = "no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"";
@@ -124,6 +126,8 @@ struct Window {
         }
         if (scene.empty())
             SceneCatalog::Register("RenderBench", BusyScene());
+        else if (!json.empty())
+            SceneCatalog::Register(scene, json);
         SceneManager::LoadSceneNow(scene.empty() ? "RenderBench" : scene);
         app->Step(); // lays out, uploads the pictures and rasterises the glyphs
         app->Step();
@@ -195,6 +199,80 @@ static void BM_RenderBusyFramePrepare(benchmark::State& state) {
     state.counters["submitMs"] = benchmark::Counter(submit * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RenderBusyFramePrepare)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+namespace {
+
+// 3,000 meshes (cubes, spheres and cylinders of six colours, 40 x 75 of them) on a ground under a sun that
+// casts shadows, seen from straight above: all of them in view and casting.
+std::string MeshLevel() {
+    const char* const colours[] = {"#E8833A", "#4A7BD0", "#7FA36B", "#D04A6A", "#E8D03A", "#8A5AC8"};
+    const char* const meshes[] = {"Cube", "Sphere", "Cylinder"};
+    std::string json = R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 130, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "orthographic": false, "fieldOfView": 60, "farClipPlane": 200}]},
+      {"name": "Sun", "transform": {"rotation": [50, -30, 0]},
+       "components": [{"type": "DirectionalLight", "shadowDistance": 200}]},
+      {"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [84, 1, 152]},
+       "components": [{"type": "MeshView", "material": {"color": "#7FA36B"}}]})";
+    for (int i = 0; i < 3000; ++i) {
+        const int x = i % 40, z = i / 40;
+        json += ",\n{\"name\": \"M" + std::to_string(i) + "\", \"transform\": {\"position\": [" +
+                std::to_string(x * 2 - 39) + ", 0.5, " + std::to_string(z * 2 - 74) +
+                "], \"rotation\": [0, " + std::to_string(i * 37 % 360) +
+                ", 0]}, \"components\": [{\"type\": \"MeshView\", \"primitive\": \"" + meshes[i % 3] +
+                "\", \"material\": {\"color\": \"" + colours[i % 6] + "\"}}]}";
+    }
+    return json + "]}";
+}
+
+} // namespace
+
+// The engine's own part of a 3D frame of 3,000 mesh instances with shadows (goal: under 3 ms): culling,
+// batching by mesh and material, fitting the shadow map and picking its casters, the frame's digest; no
+// GL call. Each frame is then submitted and finished outside the timing; `submitMs` is what the GL calls
+// cost this thread.
+static void BM_Render3dFramePrepare(benchmark::State& state) {
+    Window w("Render3dBench", 1, MeshLevel());
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    double submit = 0;
+    for (auto _ : state) {
+        w.renderer->PrepareFrame(1080, 1920);
+        state.PauseTiming();
+        const double before = ThreadSeconds();
+        w.renderer->SubmitFrame();
+        submit += ThreadSeconds() - before;
+        w.renderer->Finish();
+        state.ResumeTiming();
+    }
+    const RenderFrame& frame = w.renderer->Frame();
+    state.counters["drawCalls"] = static_cast<double>(w.renderer->LastFrameStats().drawCalls);
+    state.counters["instances"] = static_cast<double>(frame.instances.size());
+    state.counters["batches"] = static_cast<double>(frame.batches.size());
+    state.counters["culled"] = static_cast<double>(frame.culled);
+    state.counters["shadowCasters"] = static_cast<double>(frame.shadow.endBatch - frame.shadow.firstBatch);
+    state.counters["submitMs"] = benchmark::Counter(submit * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Render3dFramePrepare)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Whole frames of the PhysicsDemo scene at 1080 x 1920 (physics, updates, the shadow map, the lit meshes,
+// sky and fog, presented), the GL's rasterising included: each frame is finished inside the timing. On
+// software GL (llvmpipe under Xvfb) the goal is under 16 ms per frame.
+static void BM_RenderPhysicsDemoFrame(benchmark::State& state) {
+    Window w("PhysicsDemo");
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        w.app->Step();
+        w.renderer->Finish();
+    }
+    state.counters["drawCalls"] = static_cast<double>(w.renderer->LastFrameStats().drawCalls);
+}
+BENCHMARK(BM_RenderPhysicsDemoFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 // Frames of unchanged text rasterise nothing and lay nothing out again (goal: 0 per frame).
 static void BM_RenderUnchangedText(benchmark::State& state) {

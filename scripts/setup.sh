@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git lld
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev libepoxy-dev libglm-dev
     libbullet-dev libsqlite3-dev libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev libfmt-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcairo2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcairo2-dev libtinygltf-dev
     fonts-wqy-microhei xvfb xauth clang-format sqlite3
 )
 missing=()

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -19,6 +20,42 @@ void Camera::Fields(FieldTable& t) {
     t.Add("backgroundColor", backgroundColor);
     t.Add("depth", depth);
     t.Add("clearDepthOnly", clearDepthOnly);
+    t.Add("sky", sky);
+    t.Add("skyTopColor", skyTopColor);
+    t.Add("skyHorizonColor", skyHorizonColor);
+    t.Add("fog", fog);
+    t.Add("fogColor", fogColor);
+    t.Add("fogStart", fogStart);
+    t.Add("fogEnd", fogEnd);
+}
+
+namespace {
+Color Mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+} // namespace
+
+Color Camera::SkyTop() const {
+    if (skyTopColor.a > 0)
+        return skyTopColor.WithAlpha(1);
+    // A deeper blue of the same sky: darker and more saturated overhead.
+    return Mix(backgroundColor, Color{0.16f, 0.38f, 0.78f, 1}, 0.55f);
+}
+
+Color Camera::SkyHorizon() const {
+    if (skyHorizonColor.a > 0)
+        return skyHorizonColor.WithAlpha(1);
+    return Mix(backgroundColor, Color::White(), 0.3f);
+}
+
+Color Camera::FogColor() const {
+    return fogColor.a > 0 ? fogColor.WithAlpha(1) : SkyHorizon();
+}
+
+Vec2 Camera::FogRange() const {
+    float end = fogEnd >= 0 ? fogEnd : farClipPlane;
+    float start = fogStart >= 0 ? fogStart : farClipPlane * 0.4f;
+    return {std::min(start, end), end};
 }
 
 namespace {

@@ -28,6 +28,16 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     int depth = 0;               // drawing order among cameras
     bool clearDepthOnly = false; // draw over the cameras before it
+    // Perspective cameras that clear: a sky from the horizon up and fog towards the far plane. A colour
+    // with alpha 0 is taken from the background: the horizon a paler backgroundColor, the zenith a
+    // deeper one, the fog the horizon's colour. Orthographic cameras draw neither.
+    bool sky = true;
+    Color skyTopColor = Color::Clear();
+    Color skyHorizonColor = Color::Clear();
+    bool fog = true;
+    Color fogColor = Color::Clear();
+    float fogStart = -1; // distance along the view where fog begins; < 0: 40% of farClipPlane
+    float fogEnd = -1;   // where it hides everything; < 0: farClipPlane
 
     void Fields(FieldTable& t) override;
 
@@ -40,7 +50,13 @@ public:
     Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
     Ray ScreenPointToRay(const Vec2& screen) const;
     Mat4 ViewMatrix() const;
-    Mat4 ProjectionMatrix() const;                // OpenGL clip space
+    Mat4 ProjectionMatrix() const; // OpenGL clip space
+    bool DrawsSky() const { return !orthographic && sky && !clearDepthOnly; }
+    bool DrawsFog() const { return !orthographic && fog; }
+    Color SkyTop() const;                         // as drawn (derived when unset)
+    Color SkyHorizon() const;                     // as drawn (derived when unset)
+    Color FogColor() const;                       // as drawn (the horizon when unset)
+    Vec2 FogRange() const;                        // start and end distance as drawn
     static const std::vector<Camera*>& Enabled(); // every enabled camera, in the order they were enabled
 
 protected:

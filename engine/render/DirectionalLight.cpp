@@ -10,6 +10,9 @@ void DirectionalLight::Fields(FieldTable& t) {
     t.Add("color", color);
     t.Add("intensity", intensity);
     t.Add("ambient", ambient);
+    t.Add("shadows", shadows);
+    t.Add("shadowStrength", shadowStrength);
+    t.Add("shadowDistance", shadowDistance);
 }
 
 Vec3 DirectionalLight::Direction() const {

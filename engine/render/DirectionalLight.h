@@ -13,6 +13,9 @@ public:
     Color color = Color::White();
     float intensity = 1;
     Color ambient{0.25f, 0.25f, 0.25f, 1}; // light that reaches every face
+    bool shadows = true;                   // meshes seen by a perspective camera cast shadows
+    float shadowStrength = 0.7f;           // 0: shadows invisible, 1: a shadowed face gets only ambient light
+    float shadowDistance = 40;             // how far from a camera shadows reach (world units)
 
     void Fields(FieldTable& t) override;
 

@@ -3,7 +3,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteView.h"
 
@@ -74,26 +73,6 @@ void DrawList::Collect2D(const Camera* camera, std::vector<DrawItem2D>& out) {
 std::vector<DrawItem2D> DrawList::Collect2D(const Camera* camera) {
     std::vector<DrawItem2D> out;
     Collect2D(camera, out);
-    return out;
-}
-
-void DrawList::CollectMeshes(std::vector<const MeshView*>& out) {
-    out.clear();
-    for (const MeshView* m : MeshView::Enabled())
-        if (m->IsDrawn())
-            out.push_back(m);
-    const World& world = World::Get();
-    std::stable_sort(out.begin(), out.end(), [&](const MeshView* a, const MeshView* b) {
-        std::uint32_t oa = world.SceneOrdinal(a->Owner()), ob = world.SceneOrdinal(b->Owner());
-        if (oa != ob)
-            return oa < ob;
-        return PlaceOnOwner(a) < PlaceOnOwner(b);
-    });
-}
-
-std::vector<const MeshView*> DrawList::CollectMeshes() {
-    std::vector<const MeshView*> out;
-    CollectMeshes(out);
     return out;
 }
 

@@ -2,8 +2,8 @@
 //
 // 2D items (sprite views and particle effects) come sorted by sorting layer, then sorting order,
 // then farther from the camera first, then scene order (depth first, children after their parent).
-// Meshes come in scene order; the drawer depth-tests them. Both are taken from the live lists of
-// enabled views, never from a walk over every object.
+// They are taken from the live lists of enabled views, never from a walk over every object. Meshes are
+// culled and batched by RenderFrame.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ namespace engine {
 class Camera;
 class SpriteView;
 class ParticleEffect;
-class MeshView;
 
 struct DrawItem2D {
     const SpriteView* sprite = nullptr; // exactly one of these two is set
@@ -30,8 +29,6 @@ public:
     static std::vector<DrawItem2D> Collect2D(const Camera* camera);
     // The same into `out`, reusing its storage: for drawers, which collect every frame for every camera.
     static void Collect2D(const Camera* camera, std::vector<DrawItem2D>& out);
-    static std::vector<const MeshView*> CollectMeshes();
-    static void CollectMeshes(std::vector<const MeshView*>& out);
 };
 
 } // namespace engine

@@ -6,14 +6,22 @@
 namespace engine {
 
 Bounds Mesh::LocalBounds() const {
+    // Drawing asks for every instance every frame; the vertices are walked once per edit.
+    if (_boundsVersion == version && _boundsData == vertices.data() && _boundsCount == vertices.size())
+        return _bounds;
+    _boundsVersion = version;
+    _boundsData = vertices.data();
+    _boundsCount = vertices.size();
+    _bounds = {};
     if (vertices.empty())
-        return {};
+        return _bounds;
     Vec3 lo = vertices.front(), hi = vertices.front();
     for (const Vec3& v : vertices) {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
-    return Bounds::FromMinMax(lo, hi);
+    _bounds = Bounds::FromMinMax(lo, hi);
+    return _bounds;
 }
 
 std::uint32_t Mesh::AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv) {

@@ -29,7 +29,13 @@ public:
     std::shared_ptr<void> backendData;  // owned by the back-end that uploaded it
 
     std::size_t TriangleCount() const { return indices.size() / 3; }
-    Bounds LocalBounds() const;
+    Bounds LocalBounds() const; // kept until `version` (or the vertex storage) changes
+
+    // ---- files -------------------------------------------------------------------------------------------
+    // glTF 2.0 ("Models/Crate" finds Models/Crate.gltf or .glb): every mesh of the default scene, placed by
+    // its nodes, merged into one mesh in the engine's axes. Logs a warning and returns nullptr on a bad file.
+    static std::shared_ptr<Mesh> LoadResource(std::string_view path);
+    static std::shared_ptr<Mesh> LoadGltf(const std::string& file, std::string& error);
 
     // ---- primitives --------------------------------------------------------------------------------------
     // Shared, built once; copy before editing.
@@ -46,6 +52,11 @@ private:
     void AddTriangle(std::uint32_t a, std::uint32_t b,
                      std::uint32_t c); // in front-face order for its normals
     std::uint32_t AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv);
+
+    mutable Bounds _bounds;
+    mutable std::uint64_t _boundsVersion = 0;
+    mutable const Vec3* _boundsData = nullptr;
+    mutable std::size_t _boundsCount = 0;
 };
 
 } // namespace engine

@@ -30,12 +30,18 @@ void ColorMaterial::Fields(FieldTable& t) {
 
 void MeshView::Fields(FieldTable& t) {
     t.Add("primitive", primitive);
+    t.Add("mesh", mesh);
     t.Add("material", material);
     t.Add("visible", visible);
+    t.Add("castShadows", castShadows);
 }
 
 std::shared_ptr<const Mesh> MeshView::GetMesh() const {
-    return _mesh ? _mesh : Mesh::Primitive(primitive);
+    if (_mesh)
+        return _mesh;
+    if (mesh)
+        return mesh;
+    return Mesh::Primitive(primitive);
 }
 
 void MeshView::SetMesh(std::shared_ptr<const Mesh> mesh) {
@@ -51,8 +57,8 @@ const Mat4& MeshView::LocalToWorld() const {
 }
 
 Bounds MeshView::WorldBounds() const {
-    auto mesh = GetMesh();
-    Bounds local = mesh ? mesh->LocalBounds() : Bounds{};
+    auto drawn = GetMesh();
+    Bounds local = drawn ? drawn->LocalBounds() : Bounds{};
     return local.Transformed(LocalToWorld());
 }
 

@@ -1,4 +1,4 @@
-// engine::MeshView — draws a mesh (a primitive or one set in code) with a colour material.
+// engine::MeshView — draws a mesh (a primitive, a glTF model or one set in code) with a colour material.
 //
 // The drawer takes LocalToWorld() of the object, the mesh's local geometry and the material; lighting
 // comes from the scene's DirectionalLight.
@@ -39,13 +39,18 @@ class MeshView : public Component, public AnimatableProperties {
 public:
     // ---- authored ------------------------------------------------------------------------------------
     PrimitiveMesh primitive = PrimitiveMesh::Cube;
+    std::shared_ptr<Mesh>
+        mesh; // a model file ("Models/Crate", glTF); when set it is drawn, not the primitive
     ColorMaterial material;
     bool visible = true;
+    bool castShadows =
+        true; // off for what only receives shadows (a ground nothing lies under): a cheaper map
 
     void Fields(FieldTable& t) override;
 
     // ---- mesh ----------------------------------------------------------------------------------------
-    // The mesh drawn: the one set in code, else the primitive's. nullptr draws nothing.
+    // The mesh drawn: the one set in code, else the authored model, else the primitive. nullptr draws
+    // nothing.
     std::shared_ptr<const Mesh> GetMesh() const;
     void SetMesh(std::shared_ptr<const Mesh> mesh); // nullptr goes back to the primitive
 

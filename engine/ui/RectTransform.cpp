@@ -89,18 +89,25 @@ RectF RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::AnchorReference() const {
-    RectF parent = ParentRect();
+    return AnchorReference(ParentRect());
+}
+
+Vec2 RectTransform::AnchorReference(const RectF& parent) const {
     Vec2 low = parent.Min() + parent.Size() * _anchorMin;
     Vec2 high = parent.Min() + parent.Size() * _anchorMax;
     return low + (high - low) * _pivot;
 }
 
 RectF RectTransform::Rect() const {
-    if (const Canvas* canvas = DrivingCanvas()) {
+    const Canvas* canvas = DrivingCanvas();
+    return RectWithin(canvas ? RectF{} : ParentRect(), canvas);
+}
+
+RectF RectTransform::RectWithin(const RectF& parent, const Canvas* canvas) const {
+    if (canvas) {
         Vec2 size = canvas->CanvasSize();
         return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     }
-    RectF parent = ParentRect();
     Vec2 size = parent.Size() * (_anchorMax - _anchorMin) + _sizeDelta;
     return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
 }
@@ -201,13 +208,19 @@ const Camera* RectTransform::EventCamera() const {
 // ------------------------------------------------------------------------------------------------
 
 void RectTransform::ApplyLayout(bool recursive) {
+    const Canvas* canvas = DrivingCanvas();
+    ApplyLayoutWithin(canvas ? RectF{} : ParentRect(), canvas, recursive);
+}
+
+// One pass over a tree: each element's rectangle is worked out once and handed to its children, so
+// a pass costs one visit per element instead of a walk to the root for every anchor.
+void RectTransform::ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive) {
     if (_applying)
         return;
     _applying = true;
     Vec3 position, scale;
     Quat rotation;
-    if (const Canvas* canvas = DrivingCanvas();
-        canvas && canvas->DrivenPlacement(position, rotation, scale)) {
+    if (canvas && canvas->DrivenPlacement(position, rotation, scale)) {
         if (Position() != position)
             SetPosition(position);
         if (Rotation() != rotation)
@@ -220,7 +233,7 @@ void RectTransform::ApplyLayout(bool recursive) {
             SetLocalScale(local);
         _appliedPosition = LocalPosition();
     } else {
-        Vec2 place = AnchorReference() + _anchoredPosition;
+        Vec2 place = AnchorReference(parent) + _anchoredPosition;
         Vec3 target(place, LocalPosition().z);
         _appliedPosition = target;
         if (LocalPosition() != target)
@@ -228,14 +241,14 @@ void RectTransform::ApplyLayout(bool recursive) {
     }
     _layoutParent = Parent();
     _applying = false;
-    if (recursive)
-        ApplyChildren();
-}
-
-void RectTransform::ApplyChildren() {
-    for (Transform* child : ChildrenList())
-        if (auto* rt = dynamic_cast<RectTransform*>(child))
-            rt->ApplyLayout(true);
+    if (recursive) {
+        RectF mine = RectWithin(parent, canvas);
+        for (Transform* child : ChildrenList())
+            if (auto* rt = dynamic_cast<RectTransform*>(child)) {
+                const Canvas* childCanvas = rt->DrivingCanvas();
+                rt->ApplyLayoutWithin(childCanvas ? RectF{} : mine, childCanvas, true);
+            }
+    }
 }
 
 void RectTransform::OnPlacementChanged() {

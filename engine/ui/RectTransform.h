@@ -84,8 +84,11 @@ protected:
 private:
     RectF ParentRect() const;
     Vec2 AnchorReference() const; // in the parent's local space
+    Vec2 AnchorReference(const RectF& parent) const;
+    // This element's rectangle given its parent's (ignored when a canvas drives it).
+    RectF RectWithin(const RectF& parent, const Canvas* canvas) const;
     const Canvas* DrivingCanvas() const;
-    void ApplyChildren();
+    void ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

@@ -77,6 +77,19 @@ bool ShowTips::IsPlay(const std::string& tips) {
 }
 
 engine::SceneObject* ShowTips::FindTarget(std::string_view tipName) const {
+    TargetLookup& lookup = _targets[std::string(tipName)];
+    if (engine::SceneObject* kept = lookup.found.Get(); kept && kept->ActiveInHierarchy())
+        return kept;
+    const double now = engine::Time::UnscaledElapsed();
+    if (!lookup.found.Get() && now < lookup.retryAt)
+        return nullptr;
+    engine::SceneObject* found = LookUpTarget(tipName);
+    lookup.found = found;
+    lookup.retryAt = found ? 0 : now + MissRetrySeconds;
+    return found;
+}
+
+engine::SceneObject* ShowTips::LookUpTarget(std::string_view tipName) const {
     engine::World& world = engine::World::Get();
     if (engine::SceneObject* found = world.Find(tipName))
         return found;

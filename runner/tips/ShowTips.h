@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -78,6 +79,15 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Found controls are kept while they stay alive and shown; a miss is looked up again after
+    // MissRetrySeconds, so a scene without some controls does not search the world every frame.
+    struct TargetLookup {
+        engine::Ref<engine::SceneObject> found;
+        double retryAt = 0;
+    };
+    static constexpr double MissRetrySeconds = 0.25;
+    mutable std::unordered_map<std::string, TargetLookup> _targets;
+    engine::SceneObject* LookUpTarget(std::string_view tipName) const;
     engine::Task TimeOut(std::function<void()> finish);
     engine::Task AtEndOfFrame(std::string tipName, std::string tips, FingerPlace place, float radius,
                               std::function<void()> callback);

@@ -1,4 +1,12 @@
-// engine::GlMeshDrawer — draws mesh views with their colour material under one directional light.
+// engine::GlMeshDrawer — the 3D pass: a RenderFrame's mesh batches drawn instanced, lit by one
+// directional light with a shadow map, ambient light and distance fog, over a sky gradient.
+//
+// Per frame: UploadInstances() streams every instance of the frame into one buffer; DrawShadowMap()
+// renders the casters' depth from the light into a 1024 x 1024 depth texture (one pass, polygon offset
+// against acne); DrawCamera() draws a camera's opaque batches without blending, then the sky where nothing
+// was drawn (depth test at the far plane, so the sky shades only the pixels that show it), then the
+// blended batches. One draw call per batch. The shaders never branch: without shadows the shadow lookup
+// lands on the map's border (fully lit), without fog the fog amount is 0.
 //
 // Geometry is uploaded once per mesh and again when its `version` changes; buffers of meshes that no
 // longer exist are freed by Collect(). A mesh whose indices point past its vertices is not drawn
@@ -16,9 +24,10 @@
 
 namespace engine {
 
-class DirectionalLight;
 class Mesh;
-class MeshView;
+class RenderFrame;
+struct CameraPass;
+struct MeshBatch;
 
 class GlMeshDrawer {
 public:
@@ -28,12 +37,14 @@ public:
     GlMeshDrawer& operator=(const GlMeshDrawer&) = delete;
 
     bool Init(std::string& error);
-    // Draws with the depth test on. Without a light every face shows its plain colour.
-    void Draw(const std::vector<const MeshView*>& meshes, const Mat4& viewProjection,
-              const DirectionalLight* light, TextureCache& textures);
+    void UploadInstances(const RenderFrame& frame);
+    // Leaves the default framebuffer bound again with a viewport of `width` x `height`.
+    void DrawShadowMap(const RenderFrame& frame, int width, int height);
+    // With the depth test on; leaves blending on (premultiplied) and depth writes on.
+    void DrawCamera(const RenderFrame& frame, const CameraPass& pass, TextureCache& textures);
     void Collect(); // frees the buffers of meshes that are gone
 
-    std::size_t DrawCalls() const { return _drawCalls; } // since ResetStats
+    std::size_t DrawCalls() const { return _drawCalls; } // since ResetStats, the shadow pass's included
     void ResetStats() { _drawCalls = 0; }
 
 private:
@@ -44,10 +55,17 @@ private:
         int indexCount = 0; // 0: nothing to draw (empty or refused)
     };
     const Buffers* Upload(const std::shared_ptr<const Mesh>& mesh);
+    void DrawBatch(const MeshBatch& batch);
+    bool EnsureShadowMap();
     static void Release(Buffers& b);
 
-    GlProgram _program;
+    GlProgram _lit, _litPlain, _depth, _sky; // lit: with a picture; litPlain: colour only
     std::unordered_map<const Mesh*, Buffers> _buffers;
+    unsigned _instances = 0; // the frame's instance buffer
+    std::size_t _instanceBytes = 0;
+    unsigned _skyVao = 0;
+    unsigned _shadowMap = 0, _shadowFbo = 0;
+    bool _shadowReady = false; // the map holds this frame's depth
     std::size_t _drawCalls = 0;
 };
 

@@ -5,14 +5,12 @@
 #include "engine/backend/sdl/GlPrimitives.h"
 #include "engine/backend/sdl/GlTextDrawer.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DirectionalLight.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshView.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/SpriteView.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/FontMetrics.h"
@@ -141,7 +139,7 @@ void AddParticles(const ParticleEffect& effect, const Camera& camera, const std:
 
 } // namespace
 
-GlRenderer::GlRenderer() = default;
+GlRenderer::GlRenderer() : _frame(std::make_unique<RenderFrame>()) {}
 
 GlRenderer::~GlRenderer() {
     if (_providesMetrics)
@@ -203,30 +201,50 @@ std::uint64_t GlRenderer::Digest() const {
         d.Add(step.kind);
         d.Add(step.clearColor);
         d.Add(step.depthOnly);
-        d.Add(step.viewProjection);
+        d.Add(step.pass);
         d.Add(step.firstCall);
         d.Add(step.endCall);
+        d.Add(step.depthTested);
         d.Add(step.scissor);
         d.Add(step.scissorRect);
     }
     _quads->Digest(d);
     // Meshes are read when they are drawn, so what they draw with is taken here.
-    for (const MeshView* view : _meshList) {
-        auto mesh = view->GetMesh();
-        d.Add(view);
-        d.Add(mesh.get());
-        d.Add(mesh ? mesh->version : 0);
-        d.Add(view->LocalToWorld());
-        d.Add(view->material.color);
-        d.Add(view->material.texture.get());
-        d.Add(view->material.texture ? view->material.texture->version : 0);
+    const RenderFrame& f = *_frame;
+    for (const CameraPass& pass : f.cameras) {
+        d.Add(pass.viewProjection);
+        d.Add(pass.eye);
+        d.Add(pass.sky);
+        d.Add(pass.skyTop);
+        d.Add(pass.skyHorizon);
+        d.Add(pass.fog);
+        d.Add(pass.fogColor);
+        d.Add(pass.fogStart);
+        d.Add(pass.fogEnd);
+        d.Add(pass.shadowed);
+        d.Add(pass.firstBatch);
+        d.Add(pass.endBatch);
     }
-    if (_light) {
-        d.Add(_light->Direction());
-        d.Add(_light->color);
-        d.Add(_light->intensity);
-        d.Add(_light->ambient);
+    for (const MeshBatch& batch : f.batches) {
+        d.Add(batch.mesh.get());
+        d.Add(batch.mesh ? batch.mesh->version : 0);
+        d.Add(batch.texture.get());
+        d.Add(batch.texture ? batch.texture->version : 0);
+        d.Add(batch.blended);
+        d.Add(batch.firstInstance);
+        d.Add(batch.instanceCount);
     }
+    if (!f.instances.empty())
+        d.Add(f.instances.data(), f.instances.size() * sizeof(MeshInstance));
+    d.Add(f.light.present);
+    d.Add(f.light.direction);
+    d.Add(f.light.color);
+    d.Add(f.light.ambient);
+    d.Add(f.light.shadowStrength);
+    d.Add(f.shadow.enabled);
+    d.Add(f.shadow.viewProjection);
+    d.Add(f.shadow.firstBatch);
+    d.Add(f.shadow.endBatch);
     return d.Value();
 }
 
@@ -234,11 +252,12 @@ bool GlRenderer::FrameChanged() const {
     return _submitted == 0 || _prepared != _submitted || _textures->HasPending() || _text->HasPending();
 }
 
-void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf) {
+void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf, bool depthTested) {
     _quads->Flush();
     if (_quads->CallCount() > firstCall) {
         Step step;
         step.kind = Step::Kind::Quads;
+        step.depthTested = depthTested;
         step.firstCall = firstCall;
         step.endCall = _quads->CallCount();
         if (clipOf && clipOf->clipped) {
@@ -261,54 +280,44 @@ void GlRenderer::AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* cli
 void GlRenderer::PrepareCameras(int width, int height) {
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float pixelScale = framebuffer.y / static_cast<float>(std::max(1, Screen::Height()));
-    const World& world = World::Get();
-    _cameras.clear();
-    for (const Camera* c : Camera::Enabled())
-        if (c->IsActiveAndEnabled())
-            _cameras.push_back(c);
-    // Depth first; scene order breaks ties, as it does everywhere else in drawing.
-    std::sort(_cameras.begin(), _cameras.end(), [&](const Camera* a, const Camera* b) {
-        if (a->depth != b->depth)
-            return a->depth < b->depth;
-        return world.SceneOrdinal(a->Owner()) < world.SceneOrdinal(b->Owner());
-    });
-    _stats.cameras = _cameras.size();
-    _meshList.clear();
-    _light = nullptr;
-    if (_cameras.empty())
-        return;
-    DrawList::CollectMeshes(_meshList);
-    if (!_meshList.empty())
-        _light = DirectionalLight::Main();
-    for (const Camera* camera : _cameras) {
+    RenderFrame& frame = *_frame;
+    frame.Build();
+    _stats.cameras = frame.cameras.size();
+    if (frame.shadow.enabled) {
+        Step shadow;
+        shadow.kind = Step::Kind::Shadow;
+        _steps.push_back(shadow);
+    }
+    for (std::size_t p = 0; p < frame.cameras.size(); ++p) {
+        const CameraPass& pass = frame.cameras[p];
         Step clear;
         clear.kind = Step::Kind::Clear;
-        clear.depthOnly = camera->clearDepthOnly;
-        clear.clearColor = camera->backgroundColor;
+        clear.depthOnly = pass.depthOnly;
+        clear.clearColor = pass.clearColor;
         _steps.push_back(clear);
-        const Mat4 viewProjection = ViewProjection(*camera);
-        if (!_meshList.empty()) {
-            Step meshes;
-            meshes.kind = Step::Kind::Meshes;
-            meshes.viewProjection = viewProjection;
-            _steps.push_back(meshes);
+        const bool meshes = pass.firstBatch < pass.endBatch || pass.sky;
+        if (meshes) {
+            Step step;
+            step.kind = Step::Kind::Meshes;
+            step.pass = p;
+            _steps.push_back(step);
         }
-        _quads->Begin(viewProjection, framebuffer, pixelScale);
+        _quads->Begin(pass.viewProjection, framebuffer, pixelScale);
         const std::size_t firstCall = _quads->CallCount();
-        DrawList::Collect2D(camera, _items2D);
-        for (const DrawItem2D& item : _items2D) {
+        for (std::size_t i = pass.first2D; i < pass.end2D; ++i) {
+            const DrawItem2D& item = frame.items2D[i];
             if (item.sprite)
                 AddSprite(*item.sprite, *_quads);
             else if (item.particles)
-                AddParticles(*item.particles, *camera, _dot, *_quads);
+                AddParticles(*item.particles, *pass.camera, _dot, *_quads);
         }
-        AddQuadStep(firstCall);
+        AddQuadStep(firstCall, nullptr, meshes && pass.perspective);
     }
 }
 
 void GlRenderer::PrepareInterface(int width, int height) {
-    InterfaceDrawList::Build(_interface);
-    if (_interface.empty())
+    const std::vector<InterfaceCanvasBatch>& canvases = _frame->interface;
+    if (canvases.empty())
         return;
     const Vec2 framebuffer(static_cast<float>(width), static_cast<float>(height));
     const float screenW = static_cast<float>(std::max(1, Screen::Width()));
@@ -319,7 +328,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
     std::size_t firstCall = _quads->CallCount();
     // Items clipped by a mask go in steps of their own, each with its scissor rectangle.
     const InterfaceDrawItem* clipOf = nullptr;
-    for (const InterfaceCanvasBatch& batch : _interface) {
+    for (const InterfaceCanvasBatch& batch : canvases) {
         Mat4 viewProjection = overlay;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
             const Camera* camera = batch.camera ? batch.camera : Camera::Main();
@@ -372,16 +381,22 @@ void GlRenderer::SubmitFrame() {
     glDepthMask(GL_TRUE);
     // A first camera that clears everything makes a clear of its own here redundant (a full-screen clear
     // is not free on a software rasteriser).
-    const bool cameraClears =
-        !_steps.empty() && _steps.front().kind == Step::Kind::Clear && !_steps.front().depthOnly;
+    const Step* first = _steps.empty() ? nullptr : &_steps.front();
+    if (first && first->kind == Step::Kind::Shadow)
+        first = _steps.size() > 1 ? &_steps[1] : nullptr;
+    const bool cameraClears = first && first->kind == Step::Kind::Clear && !first->depthOnly;
     if (!cameraClears) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     _text->Upload();
     _textures->Upload(); // the pictures this frame placed for the first time (or changed)
+    _meshes->UploadInstances(*_frame);
     for (const Step& step : _steps) {
         switch (step.kind) {
+        case Step::Kind::Shadow:
+            _meshes->DrawShadowMap(*_frame, _width, _height);
+            break;
         case Step::Kind::Clear:
             if (step.depthOnly) {
                 glClear(GL_DEPTH_BUFFER_BIT);
@@ -393,7 +408,7 @@ void GlRenderer::SubmitFrame() {
         case Step::Kind::Meshes:
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
-            _meshes->Draw(_meshList, step.viewProjection, _light, *_textures);
+            _meshes->DrawCamera(*_frame, _frame->cameras[step.pass], *_textures);
             glDisable(GL_DEPTH_TEST);
             break;
         case Step::Kind::Quads:
@@ -401,7 +416,16 @@ void GlRenderer::SubmitFrame() {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(step.scissorRect[0], step.scissorRect[1], step.scissorRect[2], step.scissorRect[3]);
             }
+            if (step.depthTested) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LEQUAL);
+                glDepthMask(GL_FALSE);
+            }
             _quads->Submit(step.firstCall, step.endCall);
+            if (step.depthTested) {
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_TRUE);
+            }
             if (step.scissor)
                 glDisable(GL_SCISSOR_TEST);
             break;

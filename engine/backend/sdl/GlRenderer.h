@@ -1,20 +1,25 @@
-// engine::GlRenderer — draws the scene model with OpenGL 3.3 core.
+// engine::GlRenderer — draws the frame a RenderFrame describes with OpenGL 3.3 core.
 //
-// One frame: every enabled camera in depth order clears (its colour, or only depth), draws the meshes
-// lit by the main directional light with the depth test on, then the sprites and particles in
-// DrawList order, alpha-blended. Then the interface canvases in their order: camera and world
-// canvases through their camera, overlays last in logical screen pixels stretched over the
-// framebuffer. Sprites, particles and interface quads are batched by texture; text comes from glyph
-// atlases and is laid out by TextLabel::Layout() with the real font's metrics (installed here).
+// One frame: the light's shadow map (when a perspective camera sees meshes under a light that casts
+// shadows), then every enabled camera in depth order clears (its colour, or only depth), draws its mesh
+// batches instanced and lit with the depth test on, its sky and fog (perspective cameras), then the
+// sprites and particles in DrawList order, alpha-blended (depth-tested against the meshes, without
+// writing depth, when the camera is perspective and drew meshes: particles in the world go behind walls).
+// Then the interface canvases in their order: camera and world canvases through their camera, overlays
+// last in logical screen pixels stretched over the framebuffer. Sprites, particles and interface quads
+// are batched by texture; text comes from glyph atlases and is laid out by TextLabel::Layout() with the
+// real font's metrics (installed here).
 //
-// A frame is built in two steps: PrepareFrame() is the engine's own work (collecting, sorting, laying
-// out and filling the vertex arrays) and makes no GL call; SubmitFrame() hands that to the GL (uploads,
-// state, draw calls). DrawFrame() does both. Between the two, FrameChanged() tells whether the frame
-// differs from the last one submitted at all: a window showing an unchanging screen need not draw it again.
+// A frame is built in two steps: PrepareFrame() is the engine's own work (RenderFrame::Build — collecting,
+// culling, batching, fitting the shadow — then laying out and filling the vertex arrays) and makes no GL
+// call; SubmitFrame() hands that to the GL (uploads, state, draw calls). DrawFrame() does both. Between the
+// two, FrameChanged() tells whether the frame differs from the last one submitted at all: a window showing
+// an unchanging screen need not draw it again.
 //
 // Where things go (for whoever adds passes):
-//   PrepareCameras   per camera: a Clear step, a Meshes step (the lit 3D pass, drawn by GlMeshDrawer with
-//                    the depth test on) and a Quads step (sprites and particles, by QuadBatch).
+//   PrepareCameras   a Shadow step first when the frame has a shadow map; per camera a Clear step, a
+//                    Meshes step (GlMeshDrawer: batches, sky, fog) and a Quads step (sprites and
+//                    particles, by QuadBatch).
 //   PrepareInterface the canvases' quads and text, one Quads step after every camera.
 //   SubmitFrame      runs the steps in order. GL state between steps: blending on (premultiplied), depth
 //                    test off, depth writes on, scissor test off, texture unit 0 active; a step that
@@ -33,23 +38,19 @@
 
 namespace engine {
 
-class Camera;
-class DirectionalLight;
 class FontLibrary;
 class GlMeshDrawer;
 class GlTextDrawer;
-class MeshView;
 class QuadBatch;
+class RenderFrame;
 class TextureCache;
 class Texture;
-struct DrawItem2D;
-struct InterfaceCanvasBatch;
 struct InterfaceDrawItem;
 
 class GlRenderer {
 public:
     struct FrameStats {
-        std::size_t drawCalls = 0;    // quads and meshes
+        std::size_t drawCalls = 0;    // quads, meshes (one per batch), sky and shadow map
         std::size_t blendedCalls = 0; // of the quad calls, those drawn with blending
         std::size_t quads = 0;        // sprites, particles, interface rectangles and glyphs
         std::size_t cameras = 0;      // cameras drawn
@@ -73,6 +74,7 @@ public:
     // After PrepareFrame: whether the frame would draw anything different from the last SubmitFrame
     // (its quads, passes, meshes, lights, size, or pictures and glyphs still to upload).
     bool FrameChanged() const;
+    const RenderFrame& Frame() const { return *_frame; } // what the last PrepareFrame described
 
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
@@ -89,17 +91,19 @@ public:
 private:
     // One thing SubmitFrame does, in order.
     struct Step {
-        enum class Kind { Clear, Meshes, Quads } kind = Kind::Quads;
+        enum class Kind { Shadow, Clear, Meshes, Quads } kind = Kind::Quads;
         Color clearColor;                       // Clear
         bool depthOnly = false;                 // Clear
-        Mat4 viewProjection{1.0f};              // Meshes
+        std::size_t pass = 0;                   // Meshes: the frame's camera pass
         std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
+        bool depthTested = false;               // Quads: behind the meshes drawn before (no depth writes)
         bool scissor = false;                   // Quads: drawn only inside the rectangle below
         int scissorRect[4] = {0, 0, 0, 0};      // x, y, width, height in framebuffer pixels
     };
     void PrepareCameras(int width, int height);
     void PrepareInterface(int width, int height);
-    void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr);
+    void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr,
+                     bool depthTested = false);
     std::uint64_t Digest() const;
 
     std::shared_ptr<FontLibrary> _fonts;
@@ -111,11 +115,7 @@ private:
     // The frame PrepareFrame built, and scratch kept between frames so building allocates nothing.
     std::vector<Step> _steps;
     int _width = 1, _height = 1;
-    std::vector<const Camera*> _cameras;
-    std::vector<const MeshView*> _meshList;
-    const DirectionalLight* _light = nullptr;
-    std::vector<DrawItem2D> _items2D;
-    std::vector<InterfaceCanvasBatch> _interface;
+    std::unique_ptr<RenderFrame> _frame;
     std::vector<std::uint8_t> _lastFrame;
     int _lastWidth = 0, _lastHeight = 0;
     FrameStats _stats;

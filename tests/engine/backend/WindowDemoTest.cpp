@@ -1,8 +1,13 @@
 // The desktop back-end in a real window under Xvfb: the UiDemo scene's screenshot shows the text, the
 // sprites in sorting-layer order, the lit cube and the panel, and a missing picture shows the magenta
-// placeholder. Skipped where xvfb-run is not installed.
+// placeholder; the PhysicsDemo scene's shows the lit character, its shadow on the ground and the sky.
+// Skipped where xvfb-run is not installed.
 #include "support/TestApp.h"
 
+#include "engine/core/Transform.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +269,77 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanva
     auto white = [](Rgb p) { return p.Luma() > 200; };
     EXPECT_GT(shot.Count(390, 1460, 690, 1660, white, 1), 400);
     EXPECT_FALSE(white(shot.At(540, 1580)));
+}
+
+// Where the scene's points land on the screen, from the scene itself loaded headless at the window's size.
+struct DemoPoints {
+    Rgb horizon;
+    engine::Vec3 player, shadow, openGround;
+};
+
+DemoPoints ProjectDemo() {
+    testing_support::TestApp app;
+    engine::Screen::SetSize(ScreenW, ScreenH);
+    EXPECT_TRUE(app.LoadShippedScene("PhysicsDemo"));
+    const engine::Camera* camera = engine::Camera::Main();
+    const engine::Vec3 player = app.Find("Player")->GetTransform()->Position();
+    // The light through the upper half of the capsule reaches the ground here.
+    const engine::Vec3 d = engine::DirectionalLight::Main()->Direction();
+    const engine::Vec3 above = player + engine::Vec3(0, 0.6f, 0);
+    const engine::Vec3 onGround = above + d * (above.y / -d.y);
+    const engine::Color h = camera->SkyHorizon();
+    return {{static_cast<int>(std::lround(h.r * 255)), static_cast<int>(std::lround(h.g * 255)),
+             static_cast<int>(std::lround(h.b * 255))},
+            camera->WorldToScreenPoint(player),
+            camera->WorldToScreenPoint(onGround),
+            camera->WorldToScreenPoint(player + engine::Vec3(-2.5f, -1, 0))};
+}
+
+TEST(WindowPhysicsDemo, TheCharacterIsLitItsShadowFallsOnTheGroundAndTheSkyIsDrawn) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+    const DemoPoints at = ProjectDemo();
+    testing_support::TestApp scratch;
+    WindowRun run = RunInWindow(scratch.DataDir() / "physics", "PhysicsDemo");
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    Shot shot(*run.shot);
+    const int px = static_cast<int>(at.player.x), py = static_cast<int>(at.player.y);
+
+    // The orange capsule, lit from one side: its faces span a range of brightness up to near its colour.
+    auto orange = [](Rgb p) { return p.r > p.g + 30 && p.g > p.b + 10; };
+    EXPECT_GT(shot.Count(px - 80, py - 120, px + 80, py + 120, orange), 1500);
+    int darkest = 255, brightest = 0;
+    for (int y = py - 120; y < py + 120; y += 3)
+        for (int x = px - 80; x < px + 80; x += 3)
+            if (orange(shot.At(x, y))) {
+                darkest = std::min(darkest, shot.At(x, y).Luma());
+                brightest = std::max(brightest, shot.At(x, y).Luma());
+            }
+    EXPECT_GT(brightest - darkest, 40) << darkest << " .. " << brightest;
+    EXPECT_GT(brightest, 120);
+
+    // The ground where the capsule's shadow falls is much darker than the open ground beside it, and both
+    // are the ground's green.
+    auto average = [&](engine::Vec3 p) {
+        int luma = 0, n = 0;
+        for (int y = -6; y <= 6; y += 3)
+            for (int x = -6; x <= 6; x += 3, ++n)
+                luma += shot.At(static_cast<int>(p.x) + x, static_cast<int>(p.y) + y).Luma();
+        return luma / n;
+    };
+    const Rgb shadow = shot.At(static_cast<int>(at.shadow.x), static_cast<int>(at.shadow.y));
+    const Rgb open = shot.At(static_cast<int>(at.openGround.x), static_cast<int>(at.openGround.y));
+    EXPECT_GT(shadow.g, shadow.r) << shadow.r << "," << shadow.g << "," << shadow.b;
+    EXPECT_GT(open.g, open.r) << open.r << "," << open.g << "," << open.b;
+    EXPECT_LT(average(at.shadow) * 4, average(at.openGround) * 3)
+        << average(at.shadow) << " vs " << average(at.openGround);
+
+    // The sky above the far end of the ground: the camera's horizon colour across the top of the picture.
+    for (int x : {20, 540, 1060})
+        EXPECT_TRUE(Near(shot.At(x, ScreenH - 20), at.horizon, 6)) << x;
+    EXPECT_GT(shot.Count(0, ScreenH - 300, ScreenW, ScreenH, [&](Rgb p) { return Near(p, at.horizon, 6); }),
+              60000);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // What the drawers take each frame: sprite views in drawing order as they are enabled, disabled,
-// moved and destroyed; the meshes and the main light from their live lists; the numbered scene order
+// moved and destroyed; the main light from its live list; the numbered scene order
 // the sorts rely on.
 #include "support/TestApp.h"
 
@@ -153,7 +153,7 @@ TEST(DrawList, TwoViewsOnOneObjectKeepTheirComponentOrder) {
     EXPECT_EQ(items[1].sprite, views[1]);
 }
 
-TEST(DrawList, MeshesAndTheMainLightComeFromTheEnabledOnesInSceneOrder) {
+TEST(DrawList, TheMainLightIsTheFirstEnabledOneInSceneOrder) {
     TestApp app;
     app.LoadScene("S", R"({"objects": [
       {"name": "Sun", "components": [{"type": "DirectionalLight", "intensity": 1}]},
@@ -162,22 +162,13 @@ TEST(DrawList, MeshesAndTheMainLightComeFromTheEnabledOnesInSceneOrder) {
       {"name": "Ball", "components": [{"type": "MeshView", "primitive": "Sphere"}]}]})");
     auto* sun = app.Find("Sun")->GetComponent<DirectionalLight>();
     auto* moon = app.Find("Moon")->GetComponent<DirectionalLight>();
-    auto* cube = app.Find("Cube")->GetComponent<MeshView>();
-    auto* ball = app.Find("Ball")->GetComponent<MeshView>();
     EXPECT_EQ(DirectionalLight::Main(), sun);
     sun->SetEnabled(false);
     EXPECT_EQ(DirectionalLight::Main(), moon);
     sun->SetEnabled(true); // enabled after the moon, still first in the scene
     EXPECT_EQ(DirectionalLight::Main(), sun);
-
-    cube->SetEnabled(false);
-    EXPECT_EQ(DrawList::CollectMeshes(), (std::vector<const MeshView*>{ball}));
-    cube->SetEnabled(true);
-    EXPECT_EQ(DrawList::CollectMeshes(), (std::vector<const MeshView*>{cube, ball}));
-    Destroy(app.Find("Ball"));
     Destroy(app.Find("Sun"));
     app.Step();
-    EXPECT_EQ(DrawList::CollectMeshes(), (std::vector<const MeshView*>{cube}));
     EXPECT_EQ(DirectionalLight::Main(), moon);
 }
 

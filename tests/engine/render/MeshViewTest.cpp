@@ -2,7 +2,6 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/DirectionalLight.h"
-#include "engine/render/DrawList.h"
 #include "engine/render/MeshView.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +68,8 @@ TEST(MeshView, SceneMeshesCarryMaterialBoundsAndLight) {
     EXPECT_EQ(ball->GetMesh(), Mesh::Primitive(PrimitiveMesh::Sphere));
     EXPECT_NEAR(ball->WorldBounds().Size().y, 2, 1e-4f);
     EXPECT_NEAR(ball->WorldBounds().center.y, 1, 1e-4f);
-    ASSERT_EQ(DrawList::CollectMeshes(), (std::vector<const MeshView*>{ball}));
+    EXPECT_TRUE(ball->IsDrawn());
+    EXPECT_FALSE(app.Find("Ghost")->GetComponent<MeshView>()->IsDrawn());
 
     ASSERT_TRUE(ball->GetAnimatedFloat("color.a"));
     ball->SetAnimatedFloat("alpha", 0.25f);

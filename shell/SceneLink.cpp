@@ -16,7 +16,7 @@ void SceneLink::Fields(engine::FieldTable& t) {
 }
 
 bool SceneLink::IsAvailable() const {
-    return !sceneName.empty() && engine::SceneCatalog::Find(sceneName).has_value();
+    return !sceneName.empty() && engine::SceneCatalog::Has(sceneName);
 }
 
 void SceneLink::OnCreate() {

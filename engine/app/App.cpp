@@ -91,14 +91,24 @@ bool App::Init(std::string& error) {
     for (auto& m : _modules)
         if (m.init && !m.init(error))
             return false;
-    // Hooks last: no frame runs before every module is in place.
+    AddHooks(); // last: no frame runs before every module is in place
+    _wallStart = WallSeconds();
+    _initialised = true;
+    return true;
+}
+
+void App::AddHooks() {
+    _hookIds.clear();
     World& world = World::Get();
     for (auto& m : _modules)
         for (auto& [stage, hook] : m.hooks)
             _hookIds.push_back(world.AddHook(stage, hook));
-    _wallStart = WallSeconds();
-    _initialised = true;
-    return true;
+}
+
+void App::ClearWorld() {
+    World::Get().Clear(); // the hooks go with the rest
+    if (_initialised)
+        AddHooks();
 }
 
 void App::BuildModules() {

@@ -86,6 +86,9 @@ public:
     // One frame. `injectInput` runs after the back-end delivered this frame's input (tests).
     void Step(const std::function<void()>& injectInput = nullptr);
     int Run(); // frames until quit, --frames or --until; returns the exit code
+    // Tears the world down (World::Clear) and gives the app its per-frame work back, so one app can run
+    // one world after another (the fuzz targets build a world per input).
+    void ClearWorld();
     bool ShouldStop() const;
 
     const AppOptions& Options() const { return _options; }
@@ -99,6 +102,7 @@ public:
 
 private:
     void BuildModules();
+    void AddHooks();
     bool InitLogSinks(std::string& error);
     void RemoveLogSinks();
     bool InitTypes(std::string& error);

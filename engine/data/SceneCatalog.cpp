@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include <unistd.h>
+
 namespace engine {
 namespace {
 
@@ -104,6 +106,16 @@ std::optional<SceneSource> SceneCatalog::Find(std::string_view name) {
         source.broken = true;
     }
     return source;
+}
+
+bool SceneCatalog::Has(std::string_view name) {
+    if (S().registered.count(name))
+        return true;
+    if (!SafeName(name) || S().dir.empty())
+        return false;
+    const auto file = S().dir / (std::string(name) + ".json");
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
 }
 
 void SceneCatalog::Reset() {

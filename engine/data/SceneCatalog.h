@@ -34,6 +34,8 @@ public:
     // Registers (or replaces) a scene from JSON text; it need not be in the list.
     static bool Register(std::string name, std::string_view jsonText);
     static std::optional<SceneSource> Find(std::string_view name);
+    // Whether Find would find the scene, without reading or parsing it (buttons ask this on every menu).
+    static bool Has(std::string_view name);
     static void Reset();
 };
 

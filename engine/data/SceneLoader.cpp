@@ -222,10 +222,11 @@ public:
             return nullptr;
         }
         const std::string nodeSource = SourceOf(nodeIn, context.source);
-        Json node = nodeIn;
-        bool isInstance = node.contains("template") && node["template"].is_string();
-        if (isInstance)
-            node = SceneLoader::ExpandInstance(node, nodeSource);
+        // Only an instance needs a node of its own (its template merged in); any other node is read where
+        // it is, so a tree is not copied once per level of its depth.
+        bool isInstance = nodeIn.contains("template") && nodeIn["template"].is_string();
+        const Json expanded = isInstance ? SceneLoader::ExpandInstance(nodeIn, nodeSource) : Json();
+        const Json& node = isInstance ? expanded : nodeIn;
 
         auto nameIt = node.find("name");
         bool goodName = nameIt == node.end() || nameIt->is_string();
@@ -414,8 +415,7 @@ SceneObject* SceneLoader::BuildTree(const Json& node, const std::string& source,
     TreeBuilder builder;
     builder.context.source = source;
     // The whole tree counts as one instance, so its paths are relative to its root.
-    Json root = node;
-    SceneObject* object = builder.BuildNode(root, parent, nullptr, nullptr, 0);
+    SceneObject* object = builder.BuildNode(node, parent, nullptr, nullptr, 0);
     if (!object)
         return nullptr;
     std::vector<SceneObject*> all;

@@ -38,9 +38,12 @@ Json FieldCodec<FloatRange>::Write(const FloatRange& v, FieldTable&) {
     return Json::array({v.min, v.max});
 }
 
+// Authored burst counts, emission rates and limits are brought into 0..this, with a warning.
+constexpr int MostParticles = 100000;
+
 void ParticleBurst::Fields(FieldTable& t) {
     t.Add("time", time);
-    t.Add("count", count);
+    t.AddInRange("count", count, 0, MostParticles);
 }
 
 void ParticleEffect::Fields(FieldTable& t) {
@@ -52,13 +55,13 @@ void ParticleEffect::Fields(FieldTable& t) {
     t.Add("startSize", startSize);
     t.Add("startColor", startColor);
     t.Add("gravity", gravity);
-    t.Add("rateOverTime", rateOverTime);
+    t.AddInRange("rateOverTime", rateOverTime, 0.f, static_cast<float>(MostParticles));
     t.Add("bursts", bursts);
     t.Add("shape", shape);
     t.Add("shapeRadius", shapeRadius);
     t.Add("coneAngle", coneAngle);
     t.Add("simulationSpace", simulationSpace);
-    t.Add("maxParticles", maxParticles);
+    t.AddInRange("maxParticles", maxParticles, 0, MostParticles);
     t.Add("sizeOverLifetime", sizeOverLifetime);
     t.Add("alphaOverLifetime", alphaOverLifetime);
     t.Add("sprite", sprite);
@@ -230,7 +233,8 @@ void ParticleEffect::EmitBetween(double from, double to, double frameEnd) {
                 double at = static_cast<double>(c) * cycle + b.time;
                 if (at < from || at >= to)
                     continue;
-                for (int i = 0; i < b.count; ++i)
+                // Once the effect is full every further particle is refused: the rest are not tried.
+                for (int i = 0; i < b.count && static_cast<int>(_particles.size()) < maxParticles; ++i)
                     Emit(static_cast<float>(frameEnd - at));
             }
     }
@@ -238,6 +242,10 @@ void ParticleEffect::EmitBetween(double from, double to, double frameEnd) {
         _emitCredit += (to - from) * rateOverTime;
         while (_emitCredit >= 1) {
             _emitCredit -= 1;
+            if (static_cast<int>(_particles.size()) >= maxParticles) {
+                _emitCredit -= std::floor(_emitCredit); // the rest are due now and refused alike
+                break;
+            }
             // The credit left over is how long ago this particle was due.
             Emit(static_cast<float>(_emitCredit / rateOverTime + (frameEnd - to)));
         }

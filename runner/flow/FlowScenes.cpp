@@ -19,7 +19,7 @@ std::string UnlockKey(int level) {
 }
 
 bool SceneInGame(const std::string& name) {
-    return engine::SceneCatalog::IndexOf(name) >= 0 || engine::SceneCatalog::Find(name).has_value();
+    return engine::SceneCatalog::IndexOf(name) >= 0 || engine::SceneCatalog::Has(name);
 }
 
 bool IsPlayerObject(const engine::SceneObject* object) {

@@ -45,7 +45,7 @@ void ChoiceLevel::Fields(engine::FieldTable& t) {
 }
 
 bool ChoiceLevel::Available() const {
-    return engine::SceneCatalog::IndexOf(SceneName()) >= 0 || engine::SceneCatalog::Find(SceneName());
+    return engine::SceneCatalog::IndexOf(SceneName()) >= 0 || engine::SceneCatalog::Has(SceneName());
 }
 
 void ChoiceLevel::OnCreate() {

@@ -49,7 +49,7 @@ void New_UIManager::OnDestroy() {
 }
 
 void New_UIManager::JumpScene() {
-    if (engine::SceneCatalog::IndexOf(sceneName) < 0 && !engine::SceneCatalog::Find(sceneName)) {
+    if (engine::SceneCatalog::IndexOf(sceneName) < 0 && !engine::SceneCatalog::Has(sceneName)) {
         engine::Log::Warning("关卡尚未开放：" + sceneName);
         return;
     }

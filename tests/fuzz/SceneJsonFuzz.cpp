@@ -2,7 +2,6 @@
 // Whatever the text, the game logs and goes on: no crash, no hang, no sanitizer report.
 #include "support/FuzzApp.h"
 
-#include "engine/core/World.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/data/SceneManager.h"
 
@@ -12,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::SceneCatalog::Register("Fuzz", fuzz_support::Text(data, size));
     engine::SceneManager::LoadSceneNow("Fuzz");
     fuzz_support::FuzzApp().Step();
-    engine::World::Get().Clear(); // objects kept across loads go too
+    fuzz_support::EndInput();
     return 0;
 }

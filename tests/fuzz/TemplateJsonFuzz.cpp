@@ -2,7 +2,6 @@
 // and copied again from the live object, then torn down.
 #include "support/FuzzApp.h"
 
-#include "engine/core/World.h"
 #include "engine/data/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             engine::Instantiate(object); // the clone path describes the live tree and builds it again
     }
     fuzz_support::FuzzApp().Step();
-    engine::World::Get().Clear();
+    fuzz_support::EndInput();
     return 0;
 }

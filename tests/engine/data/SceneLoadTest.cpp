@@ -3,6 +3,7 @@
 
 #include "engine/data/DataAsset.h"
 #include "engine/data/Resources.h"
+#include "engine/data/SceneCatalog.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Template.h"
 #include "engine/ui/InterfaceEvent.h"
@@ -401,4 +402,21 @@ TEST_F(ResourceFixture, ListingPassesOverLinkLoopsAndFolders) {
     std::filesystem::create_directory_symlink("..", root / "Links/Up");
     EXPECT_EQ(Resources::List("Links", {".json"}), (std::vector<std::string>{"Links/Good"}));
     EXPECT_EQ(Resources::LoadAll<Tuning>("Links").size(), 1u);
+}
+
+TEST_F(ResourceFixture, AScenesPresenceIsKnownWithoutReadingIt) {
+    const auto scenes = root / "scenes";
+    std::filesystem::create_directories(scenes / "Folder.json");
+    std::ofstream(scenes / "scenes.json") << R"({"scenes": ["Listed"]})";
+    std::ofstream(scenes / "Listed.json") << R"({"objects": []})";
+    std::ofstream(scenes / "Unlisted.json") << R"({"objects": []})";
+    std::ofstream(scenes / "Broken.json") << "{";
+    ASSERT_TRUE(SceneCatalog::LoadList(scenes));
+    app.RegisterScene("Made", R"({"objects": []})");
+    // Has answers as Find would: a broken file is a scene that loads empty.
+    for (const char* name :
+         {"Listed", "Unlisted", "Broken", "Made", "Missing", "Folder", "../scenes/Listed", ""})
+        EXPECT_EQ(SceneCatalog::Has(name), SceneCatalog::Find(name).has_value()) << name;
+    EXPECT_TRUE(SceneCatalog::Has("Broken"));
+    EXPECT_FALSE(SceneCatalog::Has("Folder"));
 }

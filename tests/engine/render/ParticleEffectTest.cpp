@@ -161,3 +161,16 @@ TEST_F(ParticleFixture, GravityIsExactAndTimeScaleZeroFreezes) {
     EXPECT_FLOAT_EQ(fx->Particles()[0].position.y, y);
     Time::SetTimeScale(1);
 }
+
+TEST_F(ParticleFixture, HugeAuthoredCountsAreBroughtIntoRangeAndAFullEffectStopsTrying) {
+    // Two thousand million sparks in one burst once took minutes of a single frame.
+    auto* fx = Load(R"("duration": 1, "startLifetime": 10, "rateOverTime": 1e12, "maxParticles": 2000000000,
+                       "bursts": [{"time": 0, "count": 2000000000}])");
+    EXPECT_EQ(fx->maxParticles, 100000);
+    EXPECT_EQ(fx->rateOverTime, 100000.f);
+    EXPECT_EQ(fx->bursts.at(0).count, 100000);
+    EXPECT_TRUE(app.Log().ContainsSubstring("\"count\" is 2000000000, outside 0..100000"));
+    fx->maxParticles = 50; // as code may set it
+    app.Step(3);
+    EXPECT_EQ(fx->ParticleCount(), 50);
+}

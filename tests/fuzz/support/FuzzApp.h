@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/PrefsStore.h"
+#include "engine/data/SceneManager.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,15 @@ inline void FreshStore() {
     engine::Prefs::SetCurrent(&memory);
     if (++inputs % 4096 == 0)
         memory.DeleteAll();
+}
+
+// Ends one input: every object goes (those kept across scene loads too) while the app keeps its frame work,
+// and a scene load the input asked for too late in its frame is dropped, so nothing of one input reaches
+// the next.
+inline void EndInput() {
+    if (engine::SceneManager::HasPendingSceneLoad())
+        engine::SceneManager::Reset(); // its start-up hooks ran after the first input's scene
+    FuzzApp().ClearWorld();
 }
 
 inline std::string_view Text(const std::uint8_t* data, std::size_t size) {

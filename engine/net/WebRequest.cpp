@@ -17,9 +17,10 @@ namespace {
 // headless start, most tests) maps none of the thirty-odd libraries it stands on.
 #define TESSARY_CURL_FUNCTIONS(X)                                                                            \
     X(global_init)                                                                                           \
-    X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(multi_init)               \
-        X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read)      \
-            X(multi_strerror) X(slist_append) X(slist_free_all)
+    X(easy_init)                                                                                             \
+    X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(multi_init) X(multi_cleanup)           \
+        X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_strerror)     \
+            X(slist_append) X(slist_free_all)
 
 struct CurlLibrary {
 #define TESSARY_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

@@ -174,15 +174,9 @@ double ThreadSeconds() {
 }
 } // namespace
 
-// The engine's own part of the busy frame (the figure the 4 ms goal is about): collecting, sorting,
-// laying out and filling the vertex arrays, with no GL call. Each frame is then submitted and finished
-// outside the timing; `submitMs` is what the GL calls cost this thread, for comparison.
-static void BM_RenderBusyFramePrepare(benchmark::State& state) {
-    Window w;
-    if (!w.renderer) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
+// Times PrepareFrame alone; each frame is submitted and finished outside the timing. Returns the
+// seconds of this thread that the submissions cost.
+static double TimePreparedFrames(benchmark::State& state, Window& w) {
     double submit = 0;
     for (auto _ : state) {
         w.renderer->PrepareFrame(1080, 1920);
@@ -193,6 +187,19 @@ static void BM_RenderBusyFramePrepare(benchmark::State& state) {
         w.renderer->Finish();
         state.ResumeTiming();
     }
+    return submit;
+}
+
+// The engine's own part of the busy frame (the figure the 4 ms goal is about): collecting, sorting,
+// laying out and filling the vertex arrays, with no GL call. Each frame is then submitted and finished
+// outside the timing; `submitMs` is what the GL calls cost this thread, for comparison.
+static void BM_RenderBusyFramePrepare(benchmark::State& state) {
+    Window w;
+    if (!w.renderer) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const double submit = TimePreparedFrames(state, w);
     const auto& stats = w.renderer->LastFrameStats();
     state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
     state.counters["quads"] = static_cast<double>(stats.quads);
@@ -237,16 +244,7 @@ static void BM_Render3dFramePrepare(benchmark::State& state) {
         state.SkipWithError(w.error.c_str());
         return;
     }
-    double submit = 0;
-    for (auto _ : state) {
-        w.renderer->PrepareFrame(1080, 1920);
-        state.PauseTiming();
-        const double before = ThreadSeconds();
-        w.renderer->SubmitFrame();
-        submit += ThreadSeconds() - before;
-        w.renderer->Finish();
-        state.ResumeTiming();
-    }
+    const double submit = TimePreparedFrames(state, w);
     const RenderFrame& frame = w.renderer->Frame();
     state.counters["drawCalls"] = static_cast<double>(w.renderer->LastFrameStats().drawCalls);
     state.counters["instances"] = static_cast<double>(frame.instances.size());

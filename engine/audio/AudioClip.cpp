@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -17,18 +19,20 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
         Log::Warning("The sound " + file.string() + " cannot be opened; it stays silent.");
         return nullptr;
     }
-    // One read of the whole file: copying it character by character costs more than the parse.
-    std::vector<std::uint8_t> bytes;
+    // One read of the whole file into a buffer that is not zeroed first: copying it character by
+    // character, or clearing what the read overwrites, costs more than the parse.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t got = 0;
     if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(buffer.get()), size);
+        got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
     }
     std::string why;
-    auto info = AudioFileInfo::Parse(bytes, &why);
+    auto info = AudioFileInfo::Parse(std::span<const std::uint8_t>(buffer.get(), got), &why);
     if (!info) {
         Log::Warning("The sound " + file.string() + " cannot be read (" + why + "); it stays silent.");
         return nullptr;

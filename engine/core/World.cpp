@@ -35,7 +35,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
     std::unique_ptr<Component> transform = transformType == "Transform"
                                                ? std::make_unique<Transform>()
                                                : ComponentRegistry::Create(transformType);
-    if (!dynamic_cast<Transform*>(transform.get())) {
+    if (!transform || !ComponentCast<Transform>(transform.get())) {
         if (transformType != "Transform")
             Log::Error("\"" + std::string(transformType) + "\" is not a Transform type; using Transform.");
         transform = std::make_unique<Transform>();

@@ -119,9 +119,8 @@ static void BM_FindObjectOfTypeAmong10000(benchmark::State& state) {
 }
 BENCHMARK(BM_FindObjectOfTypeAmong10000);
 
-// GetComponent on an object with five components in front of the one asked for: by its own type, by
-// its base type, and for a type the object does not have (every component is looked at). The second
-// argument 1 runs the same walk with a dynamic_cast per component, as GetComponent once did.
+namespace {
+
 template <class T> T* CastPerComponent(const SceneObject* o) {
     for (auto& c : o->Components())
         if (!c->IsDestroyPending())
@@ -139,6 +138,11 @@ template <class T> void LookUp(benchmark::State& state, const SceneObject* o, bo
             benchmark::DoNotOptimize(o->GetComponent<T>());
 }
 
+} // namespace
+
+// GetComponent on an object with five components in front of the one asked for: by its own type, by
+// its base type, and for a type the object does not have (every component is looked at). The second
+// argument 1 runs the same walk with a dynamic_cast per component, as GetComponent once did.
 static void BM_GetComponentBehindFive(benchmark::State& state) {
     testing_support::TestApp app;
     app.LoadScene("Bench", R"({"objects": []})");

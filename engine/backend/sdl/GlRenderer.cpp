@@ -201,6 +201,7 @@ std::uint64_t GlRenderer::Digest() const {
         d.Add(step.kind);
         d.Add(step.clearColor);
         d.Add(step.depthOnly);
+        d.Add(step.skyFills);
         d.Add(step.pass);
         d.Add(step.firstCall);
         d.Add(step.endCall);
@@ -294,6 +295,7 @@ void GlRenderer::PrepareCameras(int width, int height) {
         clear.kind = Step::Kind::Clear;
         clear.depthOnly = pass.depthOnly;
         clear.clearColor = pass.clearColor;
+        clear.skyFills = pass.sky && !pass.depthOnly;
         _steps.push_back(clear);
         const bool meshes = pass.firstBatch < pass.endBatch || pass.sky;
         if (meshes) {
@@ -400,6 +402,8 @@ void GlRenderer::SubmitFrame() {
         case Step::Kind::Clear:
             if (step.depthOnly) {
                 glClear(GL_DEPTH_BUFFER_BIT);
+            } else if (step.skyFills) {
+                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             } else {
                 glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

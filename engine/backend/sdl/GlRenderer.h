@@ -92,9 +92,10 @@ private:
     // One thing SubmitFrame does, in order.
     struct Step {
         enum class Kind { Shadow, Clear, Meshes, Quads } kind = Kind::Quads;
-        Color clearColor;                       // Clear
-        bool depthOnly = false;                 // Clear
-        std::size_t pass = 0;                   // Meshes: the frame's camera pass
+        Color clearColor;       // Clear
+        bool depthOnly = false; // Clear
+        bool skyFills = false;  // Clear: the camera's sky paints every pixel its meshes leave, so no colour
+        std::size_t pass = 0;   // Meshes: the frame's camera pass
         std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
         bool depthTested = false;               // Quads: behind the meshes drawn before (no depth writes)
         bool scissor = false;                   // Quads: drawn only inside the rectangle below

@@ -330,19 +330,32 @@ void GlRenderer::PrepareInterface(int width, int height) {
     std::size_t firstCall = _quads->CallCount();
     // Items clipped by a mask go in steps of their own, each with its scissor rectangle.
     const InterfaceDrawItem* clipOf = nullptr;
+    // World canvases (name labels over heads) go behind the meshes of the camera drawn last, which still
+    // holds the depth buffer: a label behind a wall is hidden. They write no depth of their own.
+    const CameraPass* depthPass =
+        !_frame->cameras.empty() && _frame->cameras.back().perspective ? &_frame->cameras.back() : nullptr;
+    bool depthTested = false;
     for (const InterfaceCanvasBatch& batch : canvases) {
         Mat4 viewProjection = overlay;
+        const Camera* camera = nullptr;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
-            const Camera* camera = batch.camera ? batch.camera : Camera::Main();
+            camera = batch.camera ? batch.camera : Camera::Main();
             if (!camera)
                 continue; // a world canvas nobody looks at
             viewProjection = ViewProjection(*camera);
+        }
+        const bool behindMeshes =
+            batch.mode == RenderMode::WorldSpace && depthPass && depthPass->camera == camera;
+        if (behindMeshes != depthTested) {
+            AddQuadStep(firstCall, clipOf, depthTested);
+            firstCall = _quads->CallCount();
+            depthTested = behindMeshes;
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
         for (const InterfaceDrawItem& item : batch.items) {
             const bool sameClip = clipOf ? item.clipped && item.clip == clipOf->clip : !item.clipped;
             if (!sameClip) {
-                AddQuadStep(firstCall, clipOf);
+                AddQuadStep(firstCall, clipOf, depthTested);
                 firstCall = _quads->CallCount();
                 clipOf = item.clipped ? &item : nullptr;
             }
@@ -368,7 +381,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             }
         }
     }
-    AddQuadStep(firstCall, clipOf);
+    AddQuadStep(firstCall, clipOf, depthTested);
 }
 
 void GlRenderer::SubmitFrame() {

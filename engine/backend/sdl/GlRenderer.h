@@ -5,8 +5,9 @@
 // batches instanced and lit with the depth test on, its sky and fog (perspective cameras), then the
 // sprites and particles in DrawList order, alpha-blended (depth-tested against the meshes, without
 // writing depth, when the camera is perspective and drew meshes: particles in the world go behind walls).
-// Then the interface canvases in their order: camera and world canvases through their camera, overlays
-// last in logical screen pixels stretched over the framebuffer. Sprites, particles and interface quads
+// Then the interface canvases in their order: camera and world canvases through their camera (world ones
+// depth-tested against the meshes of the last camera, when that is theirs), overlays last in logical
+// screen pixels stretched over the framebuffer. Sprites, particles and interface quads
 // are batched by texture; text comes from glyph atlases and is laid out by TextLabel::Layout() with the
 // real font's metrics (installed here).
 //

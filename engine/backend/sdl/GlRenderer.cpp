@@ -173,6 +173,10 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+void GlRenderer::SetReadyPictureFolder(const std::string& folder) {
+    _textures->SetReadyFolder(folder);
+}
+
 void GlRenderer::DrawFrame(int width, int height) {
     PrepareFrame(width, height);
     SubmitFrame();

@@ -76,6 +76,8 @@ public:
     // (its quads, passes, meshes, lights, size, or pictures and glyphs still to upload).
     bool FrameChanged() const;
     const RenderFrame& Frame() const { return *_frame; } // what the last PrepareFrame described
+    // Where pictures from files are kept ready to upload between runs (see TextureCache); after Init.
+    void SetReadyPictureFolder(const std::string& folder);
 
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.

@@ -147,6 +147,10 @@ bool SdlBackend::Init(std::string& error) {
     _renderer = std::make_unique<GlRenderer>();
     if (!_renderer->Init(error))
         return false;
+    // Beside the generated pictures: decoded once, the first frame of later runs reads them ready.
+    _renderer->SetReadyPictureFolder(
+        (_options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir) +
+        "/ready-pictures");
     // Sound is a bonus: a machine without an audio device still plays, silently.
     audioOpener.join();
     _audio = std::move(audio);

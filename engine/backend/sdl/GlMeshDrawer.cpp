@@ -186,14 +186,23 @@ void GlMeshDrawer::Release(Buffers& b) {
     b.indexCount = 0;
 }
 
-bool GlMeshDrawer::Init(std::string& error) {
+bool GlMeshDrawer::EnsurePrograms() {
+    if (_programs != Programs::NotBuilt)
+        return _programs == Programs::Built;
+    std::string error;
     const std::string textured = std::string("#version 330 core\n#define TEXTURED\n") + LitFragmentShader;
     const std::string plain = std::string("#version 330 core\n") + LitFragmentShader;
-    if (!_lit.Build(LitVertexShader, textured.c_str(), error) ||
-        !_litPlain.Build(LitVertexShader, plain.c_str(), error) ||
-        !_depth.Build(DepthVertexShader, DepthFragmentShader, error) ||
-        !_sky.Build(SkyVertexShader, SkyFragmentShader, error))
-        return false;
+    const bool built = _lit.Build(LitVertexShader, textured.c_str(), error) &&
+                       _litPlain.Build(LitVertexShader, plain.c_str(), error) &&
+                       _depth.Build(DepthVertexShader, DepthFragmentShader, error) &&
+                       _sky.Build(SkyVertexShader, SkyFragmentShader, error);
+    _programs = built ? Programs::Built : Programs::Failed;
+    if (!built)
+        Log::Error("The 3D shaders cannot be built on this GL (" + error + "); meshes are not drawn.");
+    return built;
+}
+
+bool GlMeshDrawer::Init(std::string&) {
     glGenBuffers(1, &_instances);
     glGenVertexArrays(1, &_skyVao);
     // A 1 x 1 map until a frame casts shadows, so the shadow sampler always reads a depth texture.
@@ -324,7 +333,7 @@ void GlMeshDrawer::DrawBatch(const MeshBatch& batch) {
 }
 
 void GlMeshDrawer::DrawShadowMap(const RenderFrame& frame, int width, int height) {
-    if (!frame.shadow.enabled || !EnsureShadowMap())
+    if (!frame.shadow.enabled || !EnsurePrograms() || !EnsureShadowMap())
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, ShadowPass::Resolution, ShadowPass::Resolution);
@@ -351,6 +360,8 @@ void GlMeshDrawer::DrawShadowMap(const RenderFrame& frame, int width, int height
 }
 
 void GlMeshDrawer::DrawCamera(const RenderFrame& frame, const CameraPass& pass, TextureCache& textures) {
+    if (!EnsurePrograms())
+        return;
     const FrameLight& light = frame.light;
     Vec3 lightColor = light.present ? light.color : Vec3(0, 0, 0);
     Vec3 ambient = light.present ? light.ambient : Vec3(1, 1, 1);

@@ -27,7 +27,8 @@
 //                    changes any of it puts it back. A new kind of pass is a new Step kind, prepared (no GL)
 //                    in PrepareFrame, run by SubmitFrame, and added to the frame's digest so FrameChanged()
 //                    sees it.
-// Shader programs are built once in Init() and kept.
+// Shader programs are built once and kept: the 2D ones in Init(), the 3D ones with the first frame that
+// draws meshes (a 2D scene never compiles them).
 #pragma once
 
 #include "engine/core/Math.h"

@@ -164,6 +164,10 @@ bool GlRenderer::Init(std::string& error) {
         return false;
     }
     _fonts = std::make_shared<FontLibrary>();
+    if (!_cacheFolder.empty()) {
+        _textures->SetReadyFolder(_cacheFolder + "/pictures");
+        _fonts->SetCacheFolder(_cacheFolder + "/glyphs");
+    }
     _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
@@ -171,10 +175,6 @@ bool GlRenderer::Init(std::string& error) {
     FontMetrics::SetProvider(_fonts->Provider());
     _providesMetrics = true;
     return true;
-}
-
-void GlRenderer::SetReadyPictureFolder(const std::string& folder) {
-    _textures->SetReadyFolder(folder);
 }
 
 void GlRenderer::DrawFrame(int width, int height) {

@@ -77,8 +77,9 @@ public:
     // (its quads, passes, meshes, lights, size, or pictures and glyphs still to upload).
     bool FrameChanged() const;
     const RenderFrame& Frame() const { return *_frame; } // what the last PrepareFrame described
-    // Where pictures from files are kept ready to upload between runs (see TextureCache); after Init.
-    void SetReadyPictureFolder(const std::string& folder);
+    // Before Init: where pictures from files are kept ready to upload (see TextureCache) and fonts keep
+    // their metrics and glyphs (see TrueTypeFont) between runs. Unset: nothing is kept.
+    void SetCacheFolder(const std::string& folder) { _cacheFolder = folder; }
 
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
@@ -127,6 +128,7 @@ private:
     std::uint64_t _frames = 0;
     std::uint64_t _prepared = 0, _submitted = 0; // digests of the last frame built and drawn (0: none)
     bool _providesMetrics = false;
+    std::string _cacheFolder;
 };
 
 } // namespace engine

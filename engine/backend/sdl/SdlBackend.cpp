@@ -145,12 +145,13 @@ bool SdlBackend::Init(std::string& error) {
     // The engine's screen is the logical resolution; the window scales it.
     Screen::SetSize(_logicalWidth, _logicalHeight);
     _renderer = std::make_unique<GlRenderer>();
+    // Beside the generated pictures: pictures decoded and glyphs rasterised once, for later runs' first
+    // frames to read back.
+    _renderer->SetCacheFolder(
+        (_options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir) +
+        "/desktop-cache");
     if (!_renderer->Init(error))
         return false;
-    // Beside the generated pictures: decoded once, the first frame of later runs reads them ready.
-    _renderer->SetReadyPictureFolder(
-        (_options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir) +
-        "/ready-pictures");
     // Sound is a bonus: a machine without an audio device still plays, silently.
     audioOpener.join();
     _audio = std::move(audio);

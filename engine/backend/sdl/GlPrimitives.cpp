@@ -156,15 +156,28 @@ QuadBatch::~QuadBatch() {
         glDeleteVertexArrays(1, &_vao);
 }
 
-bool QuadBatch::Init(std::string& error) {
-    // Both programs are built once, here, and kept for the renderer's life.
-    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
-        !_hole.Build(QuadVertexShader, HoleFragmentShader, error))
-        return false;
-    for (const GlProgram* p : {&_normal, &_hole}) {
-        p->Use();
-        glUniform1i(p->Uniform("uTexture"), 0);
+bool QuadBatch::HoleReady() {
+    if (_holeState == 0) {
+        std::string error;
+        _holeState = _hole.Build(QuadVertexShader, HoleFragmentShader, error) ? 1 : -1;
+        if (_holeState < 0)
+            Log::Error("The hole shader cannot be built on this GL (" + error +
+                       "); holes draw as plain quads.");
+        else {
+            _hole.Use();
+            glUniform1i(_hole.Uniform("uTexture"), 0);
+        }
     }
+    return _holeState > 0;
+}
+
+bool QuadBatch::Init(std::string& error) {
+    // The plain program is built here, the hole's with the first quad that needs it (most screens have
+    // none); both are kept for the renderer's life.
+    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error))
+        return false;
+    _normal.Use();
+    glUniform1i(_normal.Uniform("uTexture"), 0);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -357,7 +370,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
-        const GlProgram& program = call.material == Material::Hole ? _hole : _normal;
+        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole : _normal;
         if (&program != current || call.pass != currentPass) {
             program.Use();
             glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
@@ -365,7 +378,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
             current = &program;
             currentPass = call.pass;
         }
-        if (call.material == Material::Hole) {
+        if (&program == &_hole) {
             glUniform2f(program.Uniform("uHoleCenterPx"), call.hole.centerNorm.x * pass.framebuffer.x,
                         call.hole.centerNorm.y * pass.framebuffer.y);
             glUniform1f(program.Uniform("uRadiusPx"), call.hole.radiusPx * pass.pixelScale);

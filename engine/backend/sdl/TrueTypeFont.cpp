@@ -27,7 +27,7 @@ int BoxAdvance(char32_t c, int pixelSize) {
     return static_cast<int>(std::lround(advance));
 }
 
-std::uint64_t Key(char32_t c, int pixelSize) {
+std::uint64_t GlyphKey(char32_t c, int pixelSize) {
     return (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(c);
 }
 
@@ -226,7 +226,7 @@ void TrueTypeFont::SaveCache() const {
 
 int TrueTypeFont::Advance(char32_t c, int pixelSize) {
     pixelSize = ClampSize(pixelSize);
-    const std::uint64_t key = Key(c, pixelSize);
+    const std::uint64_t key = GlyphKey(c, pixelSize);
     auto it = _advances.find(key);
     if (it != _advances.end())
         return it->second;
@@ -278,14 +278,14 @@ bool TrueTypeFont::Rasterise(char32_t c, int pixelSize, Bitmap& out) {
     if (!HasGlyph(c))
         return false;
     pixelSize = ClampSize(pixelSize);
-    if (auto kept = _bitmaps.find(Key(c, pixelSize)); kept != _bitmaps.end()) {
+    if (auto kept = _bitmaps.find(GlyphKey(c, pixelSize)); kept != _bitmaps.end()) {
         out = kept->second;
         return true;
     }
     if (!RasteriseNow(c, pixelSize, out))
         return false;
     if (!_cacheFile.empty()) {
-        _bitmaps[Key(c, pixelSize)] = out;
+        _bitmaps[GlyphKey(c, pixelSize)] = out;
         _cacheDirty = true;
     }
     return true;

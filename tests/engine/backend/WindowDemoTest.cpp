@@ -376,7 +376,8 @@ TEST(WindowWorldCanvas, ALabelBehindAWallIsHiddenAndOneInFrontCoversIt) {
     engine::Screen::SetSize(ScreenW, ScreenH);
     app.LoadScene("Labels", scene);
     const engine::Camera* camera = engine::Camera::Main();
-    WindowRun run = RunInWindow(scratch.DataDir() / "run", "Labels", "--assets " + Quote(assets.string()));
+    WindowRun run =
+        RunInWindow(scratch.DataDir() / "run", "Labels", "--assets " + ShellQuote(assets.string()));
     ASSERT_EQ(run.code, 0) << run.output;
     ASSERT_TRUE(run.shot) << run.output;
     Shot shot(*run.shot);

@@ -23,6 +23,9 @@
 namespace engine {
 namespace {
 
+// A window's renderer left to the process's end (see ~SdlBackend).
+GlRenderer* g_rendererKeptToExit = nullptr;
+
 double Seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -117,9 +120,17 @@ SdlBackend::~SdlBackend() {
         (AudioBackend::Current() == _audio.get() || AudioBackend::Current() == _pendingAudio.get()))
         AudioBackend::Install(nullptr);
     _audio.reset();
-    _renderer.reset();
-    if (_glContext)
-        SDL_GL_DeleteContext(_glContext);
+    if (_endsWithProcess && _renderer) {
+        // The process ends right after: its textures, programs and context go with it, as they would
+        // at the driver's own exit, instead of one by one here. What the renderer holds stays reachable
+        // (so a leak checker does not count it) but is never torn down.
+        _renderer->StopProvidingMetrics();
+        g_rendererKeptToExit = _renderer.release();
+    } else {
+        _renderer.reset();
+        if (_glContext)
+            SDL_GL_DeleteContext(_glContext);
+    }
     if (_window)
         SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -379,6 +390,9 @@ void SdlBackend::Finish() {
 } // namespace engine
 
 // The entry of the window back-end when it is built as a plug-in (engine/app/DesktopPlugin.h).
+// The executable makes its window through it and ends when its app does.
 extern "C" engine::Backend* tessary_create_desktop_backend(const engine::AppOptions& options) {
-    return new engine::SdlBackend(options);
+    auto* backend = new engine::SdlBackend(options);
+    backend->EndsWithProcess();
+    return backend;
 }

@@ -48,6 +48,9 @@ public:
 
     // Makes the executable's window back-end available to engine::App.
     static void Register();
+    // The process exits once this back-end is gone: the GL objects and the context are then left to the
+    // process's end rather than deleted one by one (the window still closes and SDL still shuts down).
+    void EndsWithProcess() { _endsWithProcess = true; }
 
 private:
     AppOptions _options;
@@ -59,6 +62,7 @@ private:
     void AudioOpened(); // waits for the sound device and hands it what was played meanwhile
 
     bool _quit = false;
+    bool _endsWithProcess = false;
     bool _paced = false; // a played window (not a fixed, scripted or screenshot run)
     bool _redraw = true; // the window was exposed or resized: draw even an unchanged frame
     int _unchanged = 0;  // frames in a row that drew nothing new

@@ -112,11 +112,12 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform float uRowScale; // an atlas page's texture may hold only its top rows (TextureCache)
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = uViewProjection * vec4(aPos, 1.0);
-    vUv = aUv;
+    vUv = vec2(aUv.x, aUv.y * uRowScale);
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
 })";
 
@@ -166,6 +167,7 @@ bool QuadBatch::HoleReady() {
         else {
             _hole.Use();
             glUniform1i(_hole.Uniform("uTexture"), 0);
+            glUniform1f(_hole.Uniform("uRowScale"), 1.f);
         }
     }
     return _holeState > 0;
@@ -178,6 +180,7 @@ bool QuadBatch::Init(std::string& error) {
         return false;
     _normal.Use();
     glUniform1i(_normal.Uniform("uTexture"), 0);
+    glUniform1f(_normal.Uniform("uRowScale"), 1.f);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -367,6 +370,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
     const GlProgram* current = nullptr;
     std::size_t currentPass = SIZE_MAX;
     bool blending = true; // as the renderer leaves it
+    float rowScale = 0;   // the current program's; 0: not known
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
@@ -377,6 +381,12 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
                                glm::value_ptr(pass.viewProjection));
             current = &program;
             currentPass = call.pass;
+            rowScale = 0;
+        }
+        if (const float scale = call.source.page >= 0 ? _textures.PageRowScale(call.source.page) : 1.f;
+            scale != rowScale) {
+            glUniform1f(program.Uniform("uRowScale"), scale);
+            rowScale = scale;
         }
         if (&program == &_hole) {
             glUniform2f(program.Uniform("uHoleCenterPx"), call.hole.centerNorm.x * pass.framebuffer.x,

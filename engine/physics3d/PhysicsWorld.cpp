@@ -14,7 +14,12 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshView.h"
 
+// The box shape's inline plane query trips GCC's uninitialised-use analysis once a class derived from it
+// (PaddedChild below) makes this file emit it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletDynamicsCommon.h>
+#pragma GCC diagnostic pop
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
@@ -51,6 +56,31 @@ Quat FromBt(const btQuaternion& q) {
 const PhysicsMaterial& DefaultMaterial() {
     static const PhysicsMaterial material;
     return material;
+}
+
+// Bullet drops the contact of a compound's child the moment the child's bounding box stops overlapping
+// the other shape's, while a lone shape keeps its points up to the contact distance. A body whose
+// collider sits off its centre (or that has several) is a compound, so resting on a platform that sinks
+// away would end and begin its contact every few steps. Its children's boxes are therefore padded by
+// that distance: a contact of a compound lasts exactly as long as one of a lone shape. (Convex hulls made
+// from meshes are left as they are.)
+template <class Shape> class PaddedChild final : public Shape {
+public:
+    using Shape::Shape;
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        Shape::getAabb(t, lo, hi);
+        const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        lo -= pad;
+        hi += pad;
+    }
+};
+
+// A lone shape as it is, or the child of a compound with its padded box.
+template <class Shape, class... Args>
+std::unique_ptr<btCollisionShape> NewShape(bool single, Args&&... args) {
+    if (single)
+        return std::make_unique<Shape>(std::forward<Args>(args)...);
+    return std::make_unique<PaddedChild<Shape>>(std::forward<Args>(args)...);
 }
 
 } // namespace
@@ -290,22 +320,22 @@ struct PhysicsWorld::Impl {
         switch (c.GetShape()) {
         case Collider::Shape::Box: {
             Vec3 half = glm::max(static_cast<BoxCollider&>(c).size * s * 0.5f, Vec3(1e-4f));
-            return std::make_unique<btBoxShape>(ToBt(half));
+            return NewShape<btBoxShape>(single, ToBt(half));
         }
         case Collider::Shape::Sphere:
-            return std::make_unique<btSphereShape>(
-                std::max(1e-4f, static_cast<SphereCollider&>(c).radius * std::max({s.x, s.y, s.z})));
+            return NewShape<btSphereShape>(
+                single, std::max(1e-4f, static_cast<SphereCollider&>(c).radius * std::max({s.x, s.y, s.z})));
         case Collider::Shape::Capsule: {
             auto& cap = static_cast<CapsuleCollider&>(c);
             float r = std::max(1e-4f, cap.radius * radialScale(cap.direction));
             float h = std::max(0.0f, cap.height * axisScale(cap.direction) - 2 * r);
             switch (cap.direction) {
             case ShapeAxis::X:
-                return std::make_unique<btCapsuleShapeX>(r, h);
+                return NewShape<btCapsuleShapeX>(single, r, h);
             case ShapeAxis::Z:
-                return std::make_unique<btCapsuleShapeZ>(r, h);
+                return NewShape<btCapsuleShapeZ>(single, r, h);
             default:
-                return std::make_unique<btCapsuleShape>(r, h);
+                return NewShape<btCapsuleShape>(single, r, h);
             }
         }
         case Collider::Shape::Cylinder: {
@@ -314,11 +344,11 @@ struct PhysicsWorld::Impl {
             float h = std::max(1e-4f, cyl.height * axisScale(cyl.direction) * 0.5f);
             switch (cyl.direction) {
             case ShapeAxis::X:
-                return std::make_unique<btCylinderShapeX>(btVector3(h, r, r));
+                return NewShape<btCylinderShapeX>(single, btVector3(h, r, r));
             case ShapeAxis::Z:
-                return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
+                return NewShape<btCylinderShapeZ>(single, btVector3(r, r, h));
             default:
-                return std::make_unique<btCylinderShape>(btVector3(r, h, r));
+                return NewShape<btCylinderShape>(single, btVector3(r, h, r));
             }
         }
         case Collider::Shape::Mesh:

@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
+namespace {
+
+// Enough for the chunks in front of a WAV's samples, however many tags a tool wrote there.
+constexpr std::streamoff HeadBytes = 16 * 1024;
+
+} // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -17,18 +26,31 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
         Log::Warning("The sound " + file.string() + " cannot be opened; it stays silent.");
         return nullptr;
     }
-    // One read of the whole file: copying it character by character costs more than the parse.
-    std::vector<std::uint8_t> bytes;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    }
+    // A WAV's length is in its first chunks: the samples (most of the file) are left unread. Other
+    // files, and a WAV whose data starts further in, are read whole, in one read into a buffer that
+    // is not zeroed first.
+    std::unique_ptr<std::uint8_t[]> buffer;
+    auto readFirst = [&](std::streamoff count) -> std::span<const std::uint8_t> {
+        if (count <= 0)
+            return {};
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count));
+        in.clear();
+        in.seekg(0, std::ios::beg);
+        in.read(reinterpret_cast<char*>(buffer.get()), count);
+        return {buffer.get(), static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
+    };
     std::string why;
-    auto info = AudioFileInfo::Parse(bytes, &why);
+    std::optional<AudioFileInfo> info;
+    if (size > HeadBytes) {
+        auto head = readFirst(HeadBytes);
+        if (head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0)
+            info = AudioFileInfo::ParseWav(head, nullptr, static_cast<std::uint64_t>(size));
+    }
+    if (!info)
+        info = AudioFileInfo::Parse(readFirst(size), &why);
     if (!info) {
         Log::Warning("The sound " + file.string() + " cannot be read (" + why + "); it stays silent.");
         return nullptr;

@@ -132,22 +132,28 @@ std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file
         ::close(fd);
         return std::nullopt;
     }
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    // Straight into the text, sized from the file: a read that brings exactly the size the file has
+    // needs no further read to find its end (one that brings less, or a file that grew, reads on).
+    const auto expected = static_cast<std::size_t>(info.st_size);
+    std::string text(expected + 1, '\0');
+    std::size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
+        if (got == text.size())
+            text.resize(text.size() * 2);
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
-        ::close(fd);
-        if (n < 0)
+        if (n < 0) {
+            ::close(fd);
             return std::nullopt;
-        return text;
+        }
+        got += static_cast<std::size_t>(n);
+        if (n == 0 || (got == expected && got < text.size()))
+            break;
     }
+    ::close(fd);
+    text.resize(got);
+    return text;
 }
 
 std::shared_ptr<TextAsset> TextAsset::LoadResource(std::string_view path) {

@@ -120,17 +120,21 @@ SdlBackend::~SdlBackend() {
         (AudioBackend::Current() == _audio.get() || AudioBackend::Current() == _pendingAudio.get()))
         AudioBackend::Install(nullptr);
     _audio.reset();
-    if (_endsWithProcess && _renderer) {
-        // The process ends right after: its textures, programs and context go with it, as they would
-        // at the driver's own exit, instead of one by one here. What the renderer holds stays reachable
-        // (so a leak checker does not count it) but is never torn down.
-        _renderer->StopProvidingMetrics();
+    if (_endsWithProcess) {
+        // The process ends right after: the GL's objects and context, the window and the display
+        // connection go with it (the display server closes a client's windows when it leaves) instead of
+        // being taken apart one by one here, which would cost more than the rest of the exit. Nothing of
+        // the display's is changed for longer than the connection (no display mode, no gamma), and the
+        // sound device is already closed. What the renderer holds stays reachable, so a leak checker
+        // does not count it, but is never torn down.
+        if (_renderer)
+            _renderer->StopProvidingMetrics();
         g_rendererKeptToExit = _renderer.release();
-    } else {
-        _renderer.reset();
-        if (_glContext)
-            SDL_GL_DeleteContext(_glContext);
+        return;
     }
+    _renderer.reset();
+    if (_glContext)
+        SDL_GL_DeleteContext(_glContext);
     if (_window)
         SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

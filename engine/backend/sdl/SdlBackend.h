@@ -48,8 +48,9 @@ public:
 
     // Makes the executable's window back-end available to engine::App.
     static void Register();
-    // The process exits once this back-end is gone: the GL objects and the context are then left to the
-    // process's end rather than deleted one by one (the window still closes and SDL still shuts down).
+    // The process exits once this back-end is gone: the GL's objects and context, the window and SDL's
+    // video are then left to the process's end rather than taken apart one by one (the sound device is
+    // still closed).
     void EndsWithProcess() { _endsWithProcess = true; }
 
 private:

@@ -237,19 +237,33 @@ void TextureCache::Send(Job& job) {
     ++_uploads;
 }
 
-int TextureCache::RowsFor(const Page& page) const {
-    // Powers of two from a quarter of the page: few regrowths, and v scales exactly.
-    const int needed = page.shelfY + page.shelfHeight;
-    int rows = std::max(std::min(_pageSide / 4, 256), 1);
-    while (rows < needed && rows < _pageSide)
+int TextureCache::RowsToHold(int needed, int side) {
+    int rows = std::max(std::min(side / 4, 256), 1);
+    while (rows < needed && rows < side)
         rows *= 2;
-    return std::min(rows, _pageSide);
+    return std::min(rows, side);
+}
+
+void TextureCache::CopyTopRows(unsigned from, int width, int rows) {
+    GLint readBefore = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, rows);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+bool TextureCache::Unmade(const Page& page) const {
+    return !page.id || RowsToHold(page.shelfY + page.shelfHeight, _pageSide) > page.rows;
 }
 
 void TextureCache::MakePageTexture(Page& page) {
-    const int rows = RowsFor(page);
-    if (page.id && rows <= page.rows)
+    if (!Unmade(page))
         return;
+    const int rows = RowsToHold(page.shelfY + page.shelfHeight, _pageSide);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -258,15 +272,7 @@ void TextureCache::MakePageTexture(Page& page) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _pageSide, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     SetFiltering(true);
     if (page.id) {
-        GLint readBefore = 0;
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
-        GLuint from = 0;
-        glGenFramebuffers(1, &from);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page.id, 0);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _pageSide, page.rows);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
-        glDeleteFramebuffers(1, &from);
+        CopyTopRows(page.id, _pageSide, page.rows);
         glDeleteTextures(1, &page.id);
     } else {
         std::vector<std::uint8_t> white(WhiteBlock * WhiteBlock * 4, 255);
@@ -329,14 +335,14 @@ void TextureCache::Upload() {
 }
 
 bool TextureCache::HasPending() const {
-    return !_queue.empty() || std::any_of(_pages.begin(), _pages.end(),
-                                          [this](const Page& p) { return !p.id || RowsFor(p) > p.rows; });
+    return !_queue.empty() ||
+           std::any_of(_pages.begin(), _pages.end(), [this](const Page& p) { return Unmade(p); });
 }
 
 unsigned TextureCache::PageTexture(int page) {
     if (page < 0 || page >= static_cast<int>(_pages.size()))
         return White();
-    if (const Page& p = _pages[static_cast<std::size_t>(page)]; !p.id || RowsFor(p) > p.rows)
+    if (Unmade(_pages[static_cast<std::size_t>(page)]))
         Upload();
     return _pages[static_cast<std::size_t>(page)].id;
 }

@@ -68,6 +68,12 @@ public:
     // have reached so far (grown, its content copied, when they reach further), so a placement's v
     // coordinates are scaled by this when drawn from it. 1 for a full page (and before Upload).
     float PageRowScale(int page) const;
+    // The rows a texture of `side` x `side` texels keeps while what is placed in it reaches `needed` rows:
+    // powers of two from a quarter of the side (at most 256), so it regrows seldom and v scales exactly.
+    static int RowsToHold(int needed, int side);
+    // Copies the top `rows` rows, `width` texels wide, of texture `from` into the texture bound to
+    // GL_TEXTURE_2D (which grows from it), leaving the framebuffer bindings as they were.
+    static void CopyTopRows(unsigned from, int width, int rows);
     unsigned Get(const std::shared_ptr<Texture>& texture); // a texture of its own; White() for null
     unsigned White();                                      // a 1x1 white texture
     void Collect();                                        // frees what textures that no longer exist held
@@ -105,7 +111,7 @@ private:
         std::vector<std::uint8_t> pixels;
     };
     bool Reserve(int width, int height, int& page, int& x, int& y);
-    int RowsFor(const Page& page) const; // the rows its GL texture needs for what is placed in it
+    bool Unmade(const Page& page) const; // no GL texture yet, or one too short for what is placed in it
     void MakePageTexture(Page& page);    // or grows it to the rows it needs, keeping what it holds
     Placement OwnPlacement(const std::shared_ptr<Texture>& texture);
     Vec4 RectOf(const Packed& p) const;

@@ -274,7 +274,7 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanva
 
 // An atlas page's texture holds only the rows its pictures reach: a picture drawn from the first frame
 // on keeps its pixels when two dozen more, shown a few frames later, make the page grow, and those are
-// drawn from the grown part.
+// drawn from the grown part. The same for a glyph atlas and two lines of large letters.
 TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
@@ -294,12 +294,12 @@ TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
         << R"({"type": "AnimationClip", "length": 0.3, "wrapMode": "Once", "tracks": [
              {"path": "Later", "property": "active", "curve": [[0, 0], [0.1, 0], [0.11, 1], [0.3, 1]]}]})";
     std::string later;
-    auto centre = [](int i) { return std::pair{-450 + (i - 1) % 6 * 180, -600 + (i - 1) / 6 * 180}; };
+    auto centre = [](int i) { return std::pair{-300 + (i - 1) % 6 * 120, -800 + (i - 1) / 6 * 120}; };
     for (int i = 1; i <= Later; ++i)
         later += std::string(i > 1 ? "," : "") + R"({"name": "P)" + std::to_string(i) +
                  R"(", "rect": {"anchoredPosition": [)" + std::to_string(centre(i).first) + ", " +
                  std::to_string(centre(i).second) +
-                 R"(], "sizeDelta": [150, 150]}, "components": [{"type": "Image", "sprite": "Pictures/P)" +
+                 R"(], "sizeDelta": [100, 100]}, "components": [{"type": "Image", "sprite": "Pictures/P)" +
                  std::to_string(i) + R"("}]})";
     std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Grow"]})";
     std::ofstream(assets / "scenes" / "Grow.json") << R"({"objects": [
@@ -310,14 +310,29 @@ TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
        "children": [
          {"name": "First", "rect": {"anchoredPosition": [0, 600], "sizeDelta": [200, 200]},
           "components": [{"type": "Image", "sprite": "Pictures/P0"}]},
+         {"name": "FirstText", "rect": {"anchoredPosition": [330, 600], "sizeDelta": [250, 250]},
+          "components": [{"type": "TextLabel", "text": "W", "fontSize": 200, "alignment": "MiddleCenter"}]},
          {"name": "Later", "rect": {}, "children": [)" + later +
-                                                          "]}]}]}";
+                                                          R"(,
+           {"name": "Letters1", "rect": {"anchoredPosition": [0, -280], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "ABCDEFG", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters2", "rect": {"anchoredPosition": [0, -90], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "HIJKLMN", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters3", "rect": {"anchoredPosition": [0, 100], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "OPQRSTU", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters4", "rect": {"anchoredPosition": [0, 290], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "VWXYZ&%", "fontSize": 150, "alignment": "MiddleCenter"}]}]}]}]})";
     WindowRun run = RunInWindow(scratch.DataDir() / "run", "Grow", "--assets " + ShellQuote(assets.string()));
     ASSERT_EQ(run.code, 0) << run.output;
     ASSERT_TRUE(run.shot) << run.output;
     Shot shot(*run.shot);
     EXPECT_TRUE(Near(shot.At(540, 1560), Rgb{255, 0, 0}, 8));
     EXPECT_EQ(shot.Count(460, 1480, 620, 1640, [](Rgb p) { return !Near(p, Rgb{255, 0, 0}, 8); }), 0);
+    // The glyph atlas grows the same way: the first frame's letter keeps its strokes, the later ones show.
+    auto white = [](Rgb p) { return p.Luma() > 200; };
+    EXPECT_GT(shot.Count(745, 1435, 995, 1685, white), 400);
+    for (int y : {680, 870, 1060, 1250})
+        EXPECT_GT(shot.Count(10, y - 90, 1070, y + 90, white), 2000) << y;
     for (int i = 1; i <= Later; ++i) {
         const auto [x, y] = centre(i);
         const Rgb p = shot.At(540 + x, 960 + y);

@@ -3,30 +3,20 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 
-#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <span>
 
 namespace engine {
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file: a named pipe or a device in a sound's place would hold the load for ever.
+    auto text = Resources::ReadFile(file);
+    if (!text) {
         Log::Warning("The sound " + file.string() + " cannot be opened; it stays silent.");
         return nullptr;
     }
-    // One read of the whole file: copying it character by character costs more than the parse.
-    std::vector<std::uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    }
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(text->data());
+    const std::span<const std::uint8_t> bytes(begin, text->size());
     std::string why;
     auto info = AudioFileInfo::Parse(bytes, &why);
     if (!info) {

@@ -1,15 +1,10 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/RegularFile.h"
 #include "engine/data/FieldTable.h"
 
 #include <algorithm>
 #include <set>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -122,32 +117,7 @@ std::vector<std::string> Resources::List(std::string_view folder,
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
-    // Opened without blocking and checked before reading: a named pipe or a device in a file's place
-    // would otherwise wait for a writer, or never end.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        ::close(fd);
-        if (n < 0)
-            return std::nullopt;
-        return text;
-    }
+    return ReadRegularFile(file);
 }
 
 std::shared_ptr<TextAsset> TextAsset::LoadResource(std::string_view path) {

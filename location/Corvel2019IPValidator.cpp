@@ -25,7 +25,7 @@ constexpr const char* CacheTimeKey = "IPValidation_CacheTime";
 constexpr const char* LastResultKey = "IPValidation_LastResult";
 constexpr const char* LegacyCacheKey = "Corvel2019IPValidator_Cache";
 
-double Now() {
+double SecondsNow() {
     return engine::Time::RealtimeSinceStartup();
 }
 
@@ -249,7 +249,7 @@ engine::Task Corvel2019IPValidator::VerificationTask() {
     }
 
     auto run = std::make_shared<Run>();
-    run->start = Now();
+    run->start = SecondsNow();
     std::vector<APIConfig> active;
     for (const APIConfig& api : freeAPIs)
         if (api.isActive)
@@ -271,7 +271,7 @@ engine::Task Corvel2019IPValidator::VerificationTask() {
         auto allDone = engine::Until([tasks, run, limit] {
             bool anyRunning =
                 std::any_of(tasks.begin(), tasks.end(), [](const auto& t) { return t.IsRunning(); });
-            return !anyRunning || Now() - run->start > limit;
+            return !anyRunning || SecondsNow() - run->start > limit;
         });
         co_await allDone;
         for (engine::TaskHandle& task : tasks)
@@ -279,7 +279,7 @@ engine::Task Corvel2019IPValidator::VerificationTask() {
                 StopTask(task);
     } else {
         for (const APIConfig& api : active) {
-            if (Now() - run->start > limit) {
+            if (SecondsNow() - run->start > limit) {
                 engine::Log::Warning("验证超时");
                 break;
             }
@@ -355,7 +355,7 @@ engine::Task Corvel2019IPValidator::MakeAPIRequest(APIConfig api, std::shared_pt
 void Corvel2019IPValidator::CompleteService(Run& run) {
     ++run.completed;
     Progress(static_cast<float>(run.completed) * 0.7f / static_cast<float>(run.total) + 0.1f);
-    if (Now() - run.start > verificationTimeout)
+    if (SecondsNow() - run.start > verificationTimeout)
         engine::Log::Warning("验证超时");
 }
 

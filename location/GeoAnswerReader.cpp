@@ -92,13 +92,6 @@ std::string RemoveWhiteSpace(std::string_view text) {
     return out;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // ---- value extraction ---------------------------------------------------------------------------------
 
 std::string EscapeForPattern(std::string_view text) {
@@ -371,6 +364,13 @@ bool GeoAnswerReader::ReadAnswer(std::string_view rule, std::string_view body, A
     if (found->translate && !ContainsChinese(detail.city))
         detail.city = TranslateCityToChinese(detail.city);
     return ValidateAPIDetail(detail, mappings);
+}
+
+bool GeoAnswerReader::EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace location::precise

@@ -54,6 +54,7 @@ public:
     static std::string ToValidUtf8(std::string_view text); // invalid sequences become U+FFFD
     static std::string Trim(std::string_view text);        // Unicode white space at both ends
     static std::size_t CharacterCount(std::string_view text);
+    static bool EqualsIgnoringCase(std::string_view a, std::string_view b); // ASCII letters fold
     static std::string FirstCharacters(std::string_view text, std::size_t count);
 };
 

@@ -38,16 +38,10 @@ constexpr const char* DefaultTargetIP = "8.8.8.8";
 // The shortest time-out a request gets, as in the other location components.
 constexpr int MinimumTimeoutSeconds = 1;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // An empty method means GET.
 bool IsSupportedMethod(std::string_view method) {
-    return method.empty() || EqualsIgnoringCase(method, "GET") || EqualsIgnoringCase(method, "POST");
+    return method.empty() || GeoAnswerReader::EqualsIgnoringCase(method, "GET") ||
+           GeoAnswerReader::EqualsIgnoringCase(method, "POST");
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -82,7 +76,7 @@ void AppendQuerySeparator(std::string& url) {
 void SetHeader(std::vector<std::pair<std::string, std::string>>& headers, const std::string& name,
                const std::string& value) {
     for (auto& header : headers)
-        if (EqualsIgnoringCase(header.first, name)) {
+        if (GeoAnswerReader::EqualsIgnoringCase(header.first, name)) {
             header.second = value;
             return;
         }
@@ -510,9 +504,10 @@ engine::Task PreciseGeoValidator::RequestFromAPI(std::size_t providerIndex, APIP
                                     .timeoutSeconds =
                                         std::max(MinimumTimeoutSeconds, provider.timeoutSeconds)};
         // The method was checked when the verification started; POST goes with an empty body.
-        std::shared_ptr<engine::net::WebRequest> request = EqualsIgnoringCase(provider.requestMethod, "POST")
-                                                               ? engine::net::WebRequest::Post(std::move(def))
-                                                               : engine::net::WebRequest::Get(std::move(def));
+        std::shared_ptr<engine::net::WebRequest> request =
+            GeoAnswerReader::EqualsIgnoringCase(provider.requestMethod, "POST")
+                ? engine::net::WebRequest::Post(std::move(def))
+                : engine::net::WebRequest::Get(std::move(def));
         // The frame keeps the request alive; the predicate only looks at it.
         co_await engine::Until([pending = request.get()] { return pending->IsDone(); });
         // Timed per attempt: the time of the answer that counts, not of the first failed try.
@@ -576,7 +571,7 @@ std::string PreciseGeoValidator::BuildAPIURL(const APIProvider& provider, const 
         ReplaceAll(url, provider.apiKeyPlaceholder, EncodeQueryValue(provider.apiKey));
     // A fresh query every time, so that no cache on the way answers for an earlier request.
     AppendQuerySeparator(url);
-    url += "_t=" + std::to_string(LocalTicks(Now()));
+    url += "_t=" + std::to_string(precise::LocalTicks(precise::Now()));
     return url;
 }
 

@@ -26,14 +26,14 @@ int DaysInMonth(int y, int m) {
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-struct LocalParts {
+struct LocalClock {
     std::tm tm{};
     long offsetSeconds = 0;    // local minus UTC
     std::int64_t subTicks = 0; // 100 ns units within the second
 };
 
-LocalParts Local(WallClock::time_point when) {
-    LocalParts parts;
+LocalClock Local(WallClock::time_point when) {
+    LocalClock parts;
     auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
     auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
     parts.subTicks = (sinceEpoch - seconds).count() / 100;
@@ -68,7 +68,7 @@ bool Expect(std::string_view text, std::size_t& pos, char c) {
 } // namespace
 
 std::string LocalTimestamp(WallClock::time_point when) {
-    const LocalParts p = Local(when);
+    const LocalClock p = Local(when);
     char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.tm.tm_year + 1900,
                   p.tm.tm_mon + 1, p.tm.tm_mday, p.tm.tm_hour, p.tm.tm_min, p.tm.tm_sec);
@@ -76,7 +76,7 @@ std::string LocalTimestamp(WallClock::time_point when) {
 }
 
 std::string RoundTripTimestamp(WallClock::time_point when) {
-    const LocalParts p = Local(when);
+    const LocalClock p = Local(when);
     const long offset = p.offsetSeconds < 0 ? -p.offsetSeconds : p.offsetSeconds;
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02ld:%02ld",
@@ -158,7 +158,7 @@ std::optional<WallClock::time_point> ParseTimestamp(std::string_view text) {
 std::int64_t LocalTicks(WallClock::time_point when) {
     // 0001-01-01 to 1970-01-01 in ticks.
     constexpr std::int64_t EpochTicks = 621355968000000000;
-    const LocalParts p = Local(when);
+    const LocalClock p = Local(when);
     auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
     auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch).count();
     return EpochTicks + (seconds + p.offsetSeconds) * 10000000 + p.subTicks;

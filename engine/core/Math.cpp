@@ -24,6 +24,12 @@ double RoundHalfEven(double value) {
     return std::nearbyint(value); // the default rounding mode is to nearest, ties to even
 }
 
+int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + static_cast<long long>(b);
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int RoundHalfEvenToInt(double value) {
     double r = RoundHalfEven(value);
     if (std::isnan(r))

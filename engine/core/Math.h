@@ -34,6 +34,8 @@ Color Lerp(const Color& a, const Color& b, float t); // t clamped to 0..1
 // The one rounding rule for displayed numbers: to the nearest whole number, halves to even.
 double RoundHalfEven(double value);
 int RoundHalfEvenToInt(double value);
+// a + b held at the ends of int instead of wrapping (sums of stored values that a hand-edited file may hold).
+int SaturatingAdd(int a, int b);
 
 float Clamp01(float v);
 float Lerp(float a, float b, float t); // t clamped to 0..1

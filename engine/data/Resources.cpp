@@ -9,13 +9,13 @@
 namespace engine {
 namespace {
 
-struct State {
+struct ResourceState {
     std::vector<std::filesystem::path> roots;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
 };
 
-State& S() {
-    static State s;
+ResourceState& Res() {
+    static ResourceState s;
     return s;
 }
 
@@ -32,12 +32,12 @@ bool SafeRelative(std::string_view path) {
 } // namespace
 
 void Resources::SetRoots(std::vector<std::filesystem::path> roots) {
-    S().roots = std::move(roots);
+    Res().roots = std::move(roots);
     ClearCache();
 }
 
 void Resources::AddRoot(std::filesystem::path root, bool first) {
-    auto& roots = S().roots;
+    auto& roots = Res().roots;
     if (std::find(roots.begin(), roots.end(), root) != roots.end())
         return;
     if (first)
@@ -48,21 +48,21 @@ void Resources::AddRoot(std::filesystem::path root, bool first) {
 }
 
 const std::vector<std::filesystem::path>& Resources::Roots() {
-    return S().roots;
+    return Res().roots;
 }
 
 void Resources::ClearCache() {
-    S().cache.clear();
+    Res().cache.clear();
 }
 
 std::shared_ptr<void> Resources::Cached(std::type_index type, std::string_view path) {
-    auto& cache = S().cache;
+    auto& cache = Res().cache;
     auto it = cache.find({type, std::string(path)});
     return it == cache.end() ? nullptr : it->second;
 }
 
 void Resources::Store(std::type_index type, std::string_view path, std::shared_ptr<void> value) {
-    S().cache[{type, std::string(path)}] = std::move(value);
+    Res().cache[{type, std::string(path)}] = std::move(value);
 }
 
 std::optional<std::filesystem::path> Resources::FindFile(std::string_view path,
@@ -70,7 +70,7 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view path,
     if (!SafeRelative(path))
         return std::nullopt;
     std::error_code ec;
-    for (auto& root : S().roots)
+    for (auto& root : Res().roots)
         for (auto ext : extensions) {
             std::filesystem::path candidate = root / (std::string(path) + std::string(ext));
             if (std::filesystem::is_regular_file(candidate, ec))
@@ -88,7 +88,7 @@ std::vector<std::string> Resources::List(std::string_view folder,
     if (!prefix.empty() && !SafeRelative(prefix))
         return {};
     std::error_code ec;
-    for (auto& root : S().roots) {
+    for (auto& root : Res().roots) {
         auto dir = prefix.empty() ? root : root / prefix;
         if (!std::filesystem::is_directory(dir, ec))
             continue;

@@ -12,14 +12,14 @@
 namespace engine {
 namespace {
 
-struct State {
+struct CatalogState {
     std::filesystem::path dir;
     std::vector<std::string> list;
     std::map<std::string, std::string, std::less<>> registered; // name -> JSON text
 };
 
-State& S() {
-    static State s;
+CatalogState& Catalog() {
+    static CatalogState s;
     return s;
 }
 
@@ -36,7 +36,7 @@ std::string JsonErrorText(const std::string& file, const std::exception& error) 
 }
 
 bool SceneCatalog::LoadList(const std::filesystem::path& scenesDir) {
-    S().dir = scenesDir;
+    Catalog().dir = scenesDir;
     auto file = scenesDir / "scenes.json";
     auto text = Resources::ReadFile(file);
     if (!text) {
@@ -48,7 +48,7 @@ bool SceneCatalog::LoadList(const std::filesystem::path& scenesDir) {
         std::vector<std::string> names;
         for (auto& entry : data.at("scenes"))
             names.push_back(entry.get<std::string>());
-        S().list = std::move(names);
+        Catalog().list = std::move(names);
         return true;
     } catch (const std::exception& e) {
         Log::Error(JsonErrorText(file.string(), e));
@@ -57,26 +57,26 @@ bool SceneCatalog::LoadList(const std::filesystem::path& scenesDir) {
 }
 
 void SceneCatalog::SetList(std::vector<std::string> names) {
-    S().list = std::move(names);
+    Catalog().list = std::move(names);
 }
 const std::vector<std::string>& SceneCatalog::List() {
-    return S().list;
+    return Catalog().list;
 }
 
 std::optional<std::string> SceneCatalog::NameAt(int index) {
-    if (index < 0 || index >= static_cast<int>(S().list.size()))
+    if (index < 0 || index >= static_cast<int>(Catalog().list.size()))
         return std::nullopt;
-    return S().list[static_cast<std::size_t>(index)];
+    return Catalog().list[static_cast<std::size_t>(index)];
 }
 
 int SceneCatalog::IndexOf(std::string_view name) {
-    auto& list = S().list;
+    auto& list = Catalog().list;
     auto it = std::find(list.begin(), list.end(), name);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
 bool SceneCatalog::Register(std::string name, std::string_view jsonText) {
-    S().registered[std::move(name)] = std::string(jsonText);
+    Catalog().registered[std::move(name)] = std::string(jsonText);
     return true;
 }
 
@@ -85,14 +85,14 @@ std::optional<SceneSource> SceneCatalog::Find(std::string_view name) {
     source.name = std::string(name);
     source.buildIndex = IndexOf(name);
     std::optional<std::string> text;
-    auto reg = S().registered.find(name);
-    if (reg != S().registered.end()) {
+    auto reg = Catalog().registered.find(name);
+    if (reg != Catalog().registered.end()) {
         text = reg->second;
         source.file = "scene " + std::string(name);
     } else {
-        if (!SafeName(name) || S().dir.empty())
+        if (!SafeName(name) || Catalog().dir.empty())
             return std::nullopt;
-        auto file = S().dir / (std::string(name) + ".json");
+        auto file = Catalog().dir / (std::string(name) + ".json");
         text = Resources::ReadFile(file);
         if (!text)
             return std::nullopt;
@@ -109,19 +109,19 @@ std::optional<SceneSource> SceneCatalog::Find(std::string_view name) {
 }
 
 bool SceneCatalog::Has(std::string_view name) {
-    if (S().registered.count(name))
+    if (Catalog().registered.count(name))
         return true;
-    if (!SafeName(name) || S().dir.empty())
+    if (!SafeName(name) || Catalog().dir.empty())
         return false;
-    const auto file = S().dir / (std::string(name) + ".json");
+    const auto file = Catalog().dir / (std::string(name) + ".json");
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
 }
 
 void SceneCatalog::Reset() {
-    S().registered.clear();
-    S().list.clear();
-    S().dir.clear();
+    Catalog().registered.clear();
+    Catalog().list.clear();
+    Catalog().dir.clear();
 }
 
 } // namespace engine

@@ -16,33 +16,33 @@ struct PendingLoad {
     int index = -1;
 };
 
-struct State {
+struct ManagerState {
     std::optional<PendingLoad> pendingLoad;
     bool firstSceneLoaded = false;
     std::vector<std::function<void()>> startupHooks;
 };
 
-State& S() {
-    static State s;
+ManagerState& Manager() {
+    static ManagerState s;
     return s;
 }
 
 } // namespace
 
 void SceneManager::RequestSceneLoad(std::string name) {
-    S().pendingLoad = PendingLoad{std::move(name), -1};
+    Manager().pendingLoad = PendingLoad{std::move(name), -1};
 }
 
 void SceneManager::RequestSceneLoad(int buildIndex) {
-    S().pendingLoad = PendingLoad{"", buildIndex};
+    Manager().pendingLoad = PendingLoad{"", buildIndex};
 }
 
 bool SceneManager::HasPendingSceneLoad() {
-    return S().pendingLoad.has_value();
+    return Manager().pendingLoad.has_value();
 }
 
 void SceneManager::AddStartupHook(std::function<void()> hook) {
-    S().startupHooks.push_back(std::move(hook));
+    Manager().startupHooks.push_back(std::move(hook));
 }
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
@@ -59,19 +59,19 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
 void SceneManager::LoadSceneNow(const SceneSource& source) {
     Scene* scene = World::Get().ReplaceScenes(source.name, source.buildIndex);
     SceneLoader::Build(source, *scene);
-    if (!S().firstSceneLoaded) {
-        S().firstSceneLoaded = true;
-        auto hooks = S().startupHooks; // a hook may load a scene
+    if (!Manager().firstSceneLoaded) {
+        Manager().firstSceneLoaded = true;
+        auto hooks = Manager().startupHooks; // a hook may load a scene
         for (auto& hook : hooks)
             hook();
     }
 }
 
 void SceneManager::ProcessSceneLoad() {
-    if (!S().pendingLoad)
+    if (!Manager().pendingLoad)
         return;
-    PendingLoad load = *S().pendingLoad;
-    S().pendingLoad.reset();
+    PendingLoad load = *Manager().pendingLoad;
+    Manager().pendingLoad.reset();
     if (load.index >= 0) {
         auto name = SceneCatalog::NameAt(load.index);
         if (!name) {
@@ -84,7 +84,7 @@ void SceneManager::ProcessSceneLoad() {
 }
 
 void SceneManager::Reset() {
-    S() = State{};
+    Manager() = ManagerState{};
 }
 
 } // namespace engine

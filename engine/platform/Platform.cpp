@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-struct State {
+struct PlatformState {
     PlatformKind kind = PlatformKind::Desktop;
     std::shared_ptr<AndroidHost> host;
     std::filesystem::path writable = std::filesystem::temp_directory_path();
@@ -24,8 +24,8 @@ struct State {
     std::function<void(const std::string&)> urlOpener;
 };
 
-State& S() {
-    static State s;
+PlatformState& Plat() {
+    static PlatformState s;
     return s;
 }
 
@@ -91,28 +91,28 @@ int ScriptedHost::CallCount(const std::string& method) const {
 }
 
 PlatformKind Platform::Kind() {
-    return S().kind;
+    return Plat().kind;
 }
 std::string Platform::Name() {
-    return S().kind == PlatformKind::Android ? "Android" : "LinuxDesktop";
+    return Plat().kind == PlatformKind::Android ? "Android" : "LinuxDesktop";
 }
 
 void Platform::SimulateAndroid(std::shared_ptr<AndroidHost> host) {
-    S().kind = PlatformKind::Android;
-    S().host = std::move(host);
+    Plat().kind = PlatformKind::Android;
+    Plat().host = std::move(host);
 }
 
 void Platform::UseDesktop() {
-    S().kind = PlatformKind::Desktop;
-    S().host.reset();
-    S().messages.clear();
+    Plat().kind = PlatformKind::Desktop;
+    Plat().host.reset();
+    Plat().messages.clear();
     // A new app starts from a plain screen too.
-    S().safeAreaSet = false;
-    S().sleepTimeout = Screen::SystemSetting;
+    Plat().safeAreaSet = false;
+    Plat().sleepTimeout = Screen::SystemSetting;
 }
 
 std::shared_ptr<AndroidHost> Platform::CurrentActivity() {
-    return S().kind == PlatformKind::Android ? S().host : nullptr;
+    return Plat().kind == PlatformKind::Android ? Plat().host : nullptr;
 }
 
 HostResult Platform::CallHost(const std::string& method, const std::vector<HostValue>& args,
@@ -128,12 +128,12 @@ HostResult Platform::CallHost(const std::string& method, const std::vector<HostV
 }
 
 void Platform::SendHostMessage(std::string objectName, std::string method, std::string argument) {
-    S().messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
+    Plat().messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
 }
 
 void Platform::DeliverHostMessages() {
-    auto messages = std::move(S().messages);
-    S().messages.clear();
+    auto messages = std::move(Plat().messages);
+    Plat().messages.clear();
     for (auto& m : messages) {
         SceneObject* target = World::Get().Find(m.object);
         if (!target) {
@@ -149,56 +149,56 @@ void Platform::DeliverHostMessages() {
 }
 
 const std::filesystem::path& Platform::WritableDirectory() {
-    return S().writable;
+    return Plat().writable;
 }
 void Platform::SetWritableDirectory(std::filesystem::path dir) {
-    S().writable = std::move(dir);
+    Plat().writable = std::move(dir);
 }
 
 int Screen::Width() {
-    return S().width;
+    return Plat().width;
 }
 int Screen::Height() {
-    return S().height;
+    return Plat().height;
 }
 void Screen::SetSize(int width, int height) {
-    S().width = width > 0 ? width : 1;
-    S().height = height > 0 ? height : 1;
+    Plat().width = width > 0 ? width : 1;
+    Plat().height = height > 0 ? height : 1;
 }
 Screen::Rect Screen::SafeArea() {
-    if (S().safeAreaSet)
-        return S().safeArea;
-    return {0, 0, static_cast<float>(S().width), static_cast<float>(S().height)};
+    if (Plat().safeAreaSet)
+        return Plat().safeArea;
+    return {0, 0, static_cast<float>(Plat().width), static_cast<float>(Plat().height)};
 }
 void Screen::SetSafeArea(Rect area) {
-    S().safeArea = area;
-    S().safeAreaSet = true;
+    Plat().safeArea = area;
+    Plat().safeAreaSet = true;
 }
 int Screen::SleepTimeout() {
-    return S().sleepTimeout;
+    return Plat().sleepTimeout;
 }
 void Screen::SetSleepTimeout(int value) {
-    S().sleepTimeout = value;
+    Plat().sleepTimeout = value;
 }
 float Screen::Dpi() {
     return 160.f;
 }
 
 void Application::Quit() {
-    S().quit = true;
+    Plat().quit = true;
 }
 bool Application::IsQuitRequested() {
-    return S().quit;
+    return Plat().quit;
 }
 void Application::ClearQuit() {
-    S().quit = false;
+    Plat().quit = false;
 }
 std::function<void(const std::string&)>& Application::UrlOpener() {
-    return S().urlOpener;
+    return Plat().urlOpener;
 }
 void Application::OpenUrl(const std::string& url) {
-    if (S().urlOpener)
-        S().urlOpener(url);
+    if (Plat().urlOpener)
+        Plat().urlOpener(url);
     else
         Log::Info("OpenUrl " + url);
 }

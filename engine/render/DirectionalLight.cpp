@@ -20,29 +20,29 @@ Vec3 DirectionalLight::Direction() const {
 }
 
 namespace {
-LiveList<DirectionalLight>& Live() {
+LiveList<DirectionalLight>& LiveLights() {
     static LiveList<DirectionalLight> live;
     return live;
 }
 } // namespace
 
 const std::vector<DirectionalLight*>& DirectionalLight::Enabled() {
-    return Live().Items();
+    return LiveLights().Items();
 }
 
 void DirectionalLight::OnEnable() {
-    Live().Add(this);
+    LiveLights().Add(this);
 }
 
 void DirectionalLight::OnDisable() {
-    Live().Remove(this);
+    LiveLights().Remove(this);
 }
 
 DirectionalLight* DirectionalLight::Main() {
     // Scenes have a light or two: comparing where they are costs less than a scene walk.
     DirectionalLight* best = nullptr;
     std::vector<int> bestOrder;
-    for (DirectionalLight* light : Live().Items()) {
+    for (DirectionalLight* light : LiveLights().Items()) {
         if (!light->IsActiveAndEnabled())
             continue;
         if (!best) {

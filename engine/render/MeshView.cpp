@@ -5,22 +5,22 @@
 
 namespace engine {
 namespace {
-LiveList<MeshView>& Live() {
+LiveList<MeshView>& LiveMeshes() {
     static LiveList<MeshView> live;
     return live;
 }
 } // namespace
 
 const std::vector<MeshView*>& MeshView::Enabled() {
-    return Live().Items();
+    return LiveMeshes().Items();
 }
 
 void MeshView::OnEnable() {
-    Live().Add(this);
+    LiveMeshes().Add(this);
 }
 
 void MeshView::OnDisable() {
-    Live().Remove(this);
+    LiveMeshes().Remove(this);
 }
 
 void ColorMaterial::Fields(FieldTable& t) {

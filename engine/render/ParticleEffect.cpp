@@ -116,24 +116,24 @@ void ParticleEffect::StopSelf(bool clear) {
 }
 
 namespace {
-LiveList<ParticleEffect>& Live() {
+LiveList<ParticleEffect>& LiveEffects() {
     static LiveList<ParticleEffect> live;
     return live;
 }
 } // namespace
 
 const std::vector<ParticleEffect*>& ParticleEffect::Enabled() {
-    return Live().Items();
+    return LiveEffects().Items();
 }
 
 void ParticleEffect::OnEnable() {
-    Live().Add(this);
+    LiveEffects().Add(this);
     if (playOnAwake)
         PlaySelf();
 }
 
 void ParticleEffect::OnDisable() {
-    Live().Remove(this);
+    LiveEffects().Remove(this);
     StopSelf(true);
 }
 

@@ -8,13 +8,13 @@
 namespace engine {
 namespace {
 
-struct State {
+struct LayerTable {
     std::vector<std::string> names{"Default", "Block", "Tray"};
     std::set<std::string, std::less<>> reported; // unknown names already warned about
 };
 
-State& S() {
-    static State s;
+LayerTable& Layers() {
+    static LayerTable s;
     return s;
 }
 
@@ -23,7 +23,7 @@ State& S() {
 std::uint64_t SortingLayers::_version = 1;
 
 const std::vector<std::string>& SortingLayers::Names() {
-    return S().names;
+    return Layers().names;
 }
 
 void SortingLayers::Set(std::vector<std::string> names) {
@@ -33,8 +33,8 @@ void SortingLayers::Set(std::vector<std::string> names) {
             clean.push_back(std::move(n));
     if (std::find(clean.begin(), clean.end(), DefaultName) == clean.end())
         clean.insert(clean.begin(), DefaultName);
-    S().names = std::move(clean);
-    S().reported.clear();
+    Layers().names = std::move(clean);
+    Layers().reported.clear();
     ++_version;
 }
 
@@ -43,7 +43,7 @@ void SortingLayers::Reset() {
 }
 
 int SortingLayers::IndexOf(std::string_view name) {
-    auto& names = S().names;
+    auto& names = Layers().names;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
             return static_cast<int>(i);
@@ -54,7 +54,7 @@ int SortingLayers::Resolve(std::string_view name) {
     int index = IndexOf(name);
     if (index >= 0)
         return index;
-    if (!name.empty() && S().reported.insert(std::string(name)).second)
+    if (!name.empty() && Layers().reported.insert(std::string(name)).second)
         Log::Warning("Sorting layer \"" + std::string(name) + "\" does not exist; drawing on \"Default\".");
     return IndexOf(DefaultName);
 }

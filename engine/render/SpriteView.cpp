@@ -8,22 +8,22 @@
 
 namespace engine {
 namespace {
-LiveList<SpriteView>& Live() {
+LiveList<SpriteView>& LiveSprites() {
     static LiveList<SpriteView> live;
     return live;
 }
 } // namespace
 
 const std::vector<SpriteView*>& SpriteView::Enabled() {
-    return Live().Items();
+    return LiveSprites().Items();
 }
 
 void SpriteView::OnEnable() {
-    Live().Add(this);
+    LiveSprites().Add(this);
 }
 
 void SpriteView::OnDisable() {
-    Live().Remove(this);
+    LiveSprites().Remove(this);
 }
 
 void SpriteView::Fields(FieldTable& t) {

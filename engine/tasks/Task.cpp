@@ -18,7 +18,7 @@ struct Scheduler {
     bool dirty = false;
 };
 
-Scheduler& S() {
+Scheduler& Tasks() {
     static Scheduler s;
     return s;
 }
@@ -26,7 +26,7 @@ Scheduler& S() {
 void ForgetOwner(const std::shared_ptr<TaskState>& state) {
     if (!state->owner)
         return;
-    auto& map = S().byOwner;
+    auto& map = Tasks().byOwner;
     auto it = map.find(state->owner);
     if (it != map.end()) {
         // Swap-remove by the stored slot: finishing many tasks of one owner stays linear.
@@ -44,7 +44,7 @@ void ForgetOwner(const std::shared_ptr<TaskState>& state) {
 }
 
 // Frees the coroutine frames of a task that ended or was stopped. Never called while it runs.
-void Finish(const std::shared_ptr<TaskState>& state) {
+void FinishTask(const std::shared_ptr<TaskState>& state) {
     if (state->root) {
         auto root = std::exchange(state->root, {});
         state->leaf = {};
@@ -53,7 +53,7 @@ void Finish(const std::shared_ptr<TaskState>& state) {
         root.destroy();
     }
     ForgetOwner(state);
-    S().dirty = true;
+    Tasks().dirty = true;
 }
 
 void ResumeState(const std::shared_ptr<TaskState>& state) {
@@ -66,7 +66,7 @@ void ResumeState(const std::shared_ptr<TaskState>& state) {
     state->leaf.resume();
     state->running = false;
     if (state->done || state->stopped)
-        Finish(state);
+        FinishTask(state);
 }
 
 bool Ready(const TaskState& s) {
@@ -90,7 +90,7 @@ bool Ready(const TaskState& s) {
 }
 
 void Compact() {
-    auto& s = S();
+    auto& s = Tasks();
     if (!s.dirty)
         return;
     s.all.erase(std::remove_if(s.all.begin(), s.all.end(), [](auto& t) { return t->done || t->stopped; }),
@@ -211,11 +211,11 @@ TaskHandle TaskScheduler::Start(Component* owner, Task task) {
     state->owner = owner;
     state->root = handle;
     state->leaf = handle;
-    state->serial = ++S().serial;
+    state->serial = ++Tasks().serial;
     handle.promise().state = state;
-    S().all.push_back(state);
+    Tasks().all.push_back(state);
     if (owner) {
-        auto& list = S().byOwner[owner];
+        auto& list = Tasks().byOwner[owner];
         state->ownerSlot = list.size();
         list.push_back(state);
     }
@@ -228,12 +228,12 @@ void TaskScheduler::Stop(const std::shared_ptr<TaskState>& state) {
         return;
     state->stopped = true;
     if (!state->running)
-        Finish(state);
+        FinishTask(state);
     // A running task is finished by ResumeState as soon as it suspends.
 }
 
 void TaskScheduler::StopAllOf(Component* owner) {
-    auto& map = S().byOwner;
+    auto& map = Tasks().byOwner;
     auto it = map.find(owner);
     if (it == map.end())
         return;
@@ -247,7 +247,7 @@ void TaskScheduler::StopAllOf(Component* owner) {
 }
 
 void TaskScheduler::ResumeFrameTasks() {
-    auto& s = S();
+    auto& s = Tasks();
     const std::size_t count = s.all.size(); // tasks started during this phase wait for the next frame
     for (std::size_t i = 0; i < count && i < s.all.size(); ++i) {
         auto state = s.all[i];
@@ -260,7 +260,7 @@ void TaskScheduler::ResumeFrameTasks() {
 }
 
 void TaskScheduler::ResumeEndOfFrame() {
-    auto& s = S();
+    auto& s = Tasks();
     const std::size_t count = s.all.size();
     for (std::size_t i = 0; i < count && i < s.all.size(); ++i) {
         auto state = s.all[i];
@@ -272,17 +272,17 @@ void TaskScheduler::ResumeEndOfFrame() {
 }
 
 void TaskScheduler::StopEverything() {
-    auto all = S().all;
+    auto all = Tasks().all;
     for (auto& state : all)
         Stop(state);
-    S().all.clear();
-    S().byOwner.clear();
-    S().dirty = false;
+    Tasks().all.clear();
+    Tasks().byOwner.clear();
+    Tasks().dirty = false;
 }
 
 std::size_t TaskScheduler::Count() {
     Compact();
-    return S().all.size();
+    return Tasks().all.size();
 }
 
 } // namespace engine

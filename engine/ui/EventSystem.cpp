@@ -18,7 +18,7 @@ namespace {
 
 constexpr int PrimaryPointer = -1;
 
-struct PointerState {
+struct PointerRecord {
     int id = PrimaryPointer;
     Vec2 position{0, 0};
     Vec2 lastEventPosition{0, 0};
@@ -30,11 +30,11 @@ struct PointerState {
 };
 
 struct SystemState {
-    PointerState primary;
-    std::map<int, PointerState> fingers;
+    PointerRecord primary;
+    std::map<int, PointerRecord> fingers;
 };
 
-SystemState& S() {
+SystemState& Events() {
     static SystemState s;
     return s;
 }
@@ -74,7 +74,7 @@ InterfacePointerHandler* AsHandler(Component* c) {
     return c ? dynamic_cast<InterfacePointerHandler*>(c) : nullptr;
 }
 
-InterfacePointerEvent MakeEvent(PointerState& p, Component* handler, Graphic* hit) {
+InterfacePointerEvent MakeEvent(PointerRecord& p, Component* handler, Graphic* hit) {
     InterfacePointerEvent e;
     e.pointerId = p.id;
     e.position = p.position;
@@ -88,7 +88,7 @@ InterfacePointerEvent MakeEvent(PointerState& p, Component* handler, Graphic* hi
     return e;
 }
 
-void Press(PointerState& p, Graphic* hit) {
+void Press(PointerRecord& p, Graphic* hit) {
     p.held = true;
     p.pressPosition = p.position;
     p.lastEventPosition = p.position;
@@ -100,7 +100,7 @@ void Press(PointerState& p, Graphic* hit) {
         AsHandler(handler)->OnInterfacePointerDown(MakeEvent(p, handler, hit));
 }
 
-void Drag(PointerState& p, Graphic* hit) {
+void Drag(PointerRecord& p, Graphic* hit) {
     if (p.position == p.lastEventPosition)
         return;
     Component* handler = p.pressed.Get();
@@ -108,7 +108,7 @@ void Drag(PointerState& p, Graphic* hit) {
         AsHandler(handler)->OnInterfacePointerDrag(MakeEvent(p, handler, hit));
 }
 
-void Release(PointerState& p, Graphic* hit, bool canceled) {
+void Release(PointerRecord& p, Graphic* hit, bool canceled) {
     p.held = false;
     Ref<Component> pressed = p.pressed;
     p.pressed.Reset();
@@ -127,7 +127,7 @@ void Release(PointerState& p, Graphic* hit, bool canceled) {
 }
 
 bool AnyFingerHeld() {
-    for (auto& [id, f] : S().fingers)
+    for (auto& [id, f] : Events().fingers)
         if (f.held)
             return true;
     return false;
@@ -136,7 +136,7 @@ bool AnyFingerHeld() {
 } // namespace
 
 void EventSystem::Reset() {
-    S() = SystemState{};
+    Events() = SystemState{};
 }
 
 void EventSystem::Install() {
@@ -145,14 +145,14 @@ void EventSystem::Install() {
 }
 
 bool EventSystem::IsPointerOverInterface() {
-    return S().primary.over;
+    return Events().primary.over;
 }
 
 bool EventSystem::IsPointerOverInterface(int fingerId) {
     if (fingerId == PrimaryPointer)
-        return S().primary.over;
-    auto it = S().fingers.find(fingerId);
-    return it != S().fingers.end() && it->second.over;
+        return Events().primary.over;
+    auto it = Events().fingers.find(fingerId);
+    return it != Events().fingers.end() && it->second.over;
 }
 
 Graphic* EventSystem::RaycastTop(const Vec2& screen) {
@@ -170,7 +170,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(const Vec2& screen) {
 void EventSystem::ProcessFrame() {
     Canvas::ForceUpdateCanvases();
     const std::vector<Graphic*> order = TopFirst();
-    auto& s = S();
+    auto& s = Events();
 
     // Fingers first: while any finger is on the screen the primary pointer is left alone for presses.
     for (auto& [id, f] : s.fingers)
@@ -178,7 +178,7 @@ void EventSystem::ProcessFrame() {
     const int touchCount = Input::TouchCount();
     for (int i = 0; i < touchCount; ++i) {
         Touch t = Input::GetTouch(i);
-        PointerState& f = s.fingers[t.fingerId];
+        PointerRecord& f = s.fingers[t.fingerId];
         f.id = t.fingerId;
         f.seen = true;
         f.position = t.position;
@@ -215,7 +215,7 @@ void EventSystem::ProcessFrame() {
         }
     }
 
-    PointerState& p = s.primary;
+    PointerRecord& p = s.primary;
     p.id = PrimaryPointer;
     p.position = Input::PointerPosition();
     Graphic* hit = TopHit(order, p.position);

@@ -1,6 +1,7 @@
 #include "puzzle/core/CoinView.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr float DirectionEpsilon = 0.00001f;
 constexpr double ScheduleTolerance = 1e-6; // seconds: the frame clock sums float frame times
-
-int SaturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + static_cast<long long>(b);
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
 
 void CollectByPrefix(engine::SceneObject* object, const std::string& prefix,
                      std::vector<Ref<RectTransform>>& out) {
@@ -283,7 +279,7 @@ void CoinView::ReceiveCoin(int amount, RectTransform* target, Action onCompleted
     ResetFlyCoins();
 
     int start = gm->CurrentCoin();
-    int end = SaturatingAdd(start, amount);
+    int end = engine::SaturatingAdd(start, amount);
 
     // An inactive view cannot run frame tasks: the coins are granted at once instead of being lost.
     if (!IsActiveAndEnabled()) {
@@ -373,7 +369,7 @@ engine::Task CoinView::ReceiveSequence(Ref<GameManager> gm, Ref<RectTransform> t
         // to what the player has now, counting up from the number on show.
         int now = manager->CurrentCoin();
         int from = now == start ? start : _displayedCoin;
-        ApplyCoinIncreaseWithTween(manager, from, SaturatingAdd(now, amount), std::move(onCompleted));
+        ApplyCoinIncreaseWithTween(manager, from, engine::SaturatingAdd(now, amount), std::move(onCompleted));
     } else {
         engine::Log::Warning("[CoinView] GameManager not found.");
     }

@@ -1,6 +1,7 @@
 #include "puzzle/core/GameManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -15,15 +16,7 @@
 
 namespace Tessary {
 
-namespace {
-
-// Sums of stored and earned values must not wrap around on a hand-edited store.
-int SaturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + static_cast<long long>(b);
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
-} // namespace
+namespace {} // namespace
 
 GameManager* GameManager::Instance() {
     return engine::Singleton<GameManager>::Get();
@@ -159,7 +152,7 @@ void GameManager::CleanBoardAndTray() {
 }
 
 int GameManager::GetNextLevelIndex() const {
-    int next = testMode ? testLevelIndex : SaturatingAdd(_currentLevelIndex, 1);
+    int next = testMode ? testLevelIndex : engine::SaturatingAdd(_currentLevelIndex, 1);
     return std::max(next, 1);
 }
 
@@ -168,7 +161,7 @@ int GameManager::GetLevelDataIndex() const {
         return std::max(testLevelIndex, 1);
     if (_currentLevelIndex <= 1)
         return 1;
-    return SaturatingAdd(_currentLevelIndex, 98);
+    return engine::SaturatingAdd(_currentLevelIndex, 98);
 }
 
 void GameManager::SetCoin(int coin) {
@@ -185,7 +178,7 @@ void GameManager::SetCoin(int coin) {
 
 void GameManager::AddCoin(int amount) {
     if (amount > 0)
-        SetCoin(SaturatingAdd(_currentCoin, amount));
+        SetCoin(engine::SaturatingAdd(_currentCoin, amount));
 }
 
 bool GameManager::TrySpendCoin(int amount) {

@@ -26,7 +26,7 @@ namespace {
 
 // The lock shows a level number: the Chinese form from the house format, the English one from the
 // language table when it has the entry.
-void ShowLevelText(engine::TextLabel* label, const char* chineseFormat, int level) {
+void ShowLockText(engine::TextLabel* label, const char* chineseFormat, int level) {
     if (!label)
         return;
     std::string chinese = engine::Format(chineseFormat, level);
@@ -169,7 +169,7 @@ void BoosterButton::SetLocked(bool isLocked, int unlockLevel) {
     _isLocked = isLocked;
     if (engine::SceneObject* lock = lockObject.Get())
         lock->SetActive(isLocked);
-    ShowLevelText(levelLockTxt.Get(), LockTextFormat, std::max(unlockLevel, 1));
+    ShowLockText(levelLockTxt.Get(), LockTextFormat, std::max(unlockLevel, 1));
     if (isLocked) {
         if (engine::Image* icon = boosterIcon.Get())
             icon->SetEnabled(false);

@@ -33,7 +33,7 @@ engine::Transform* FindDescendant(engine::Transform* parent, std::string_view na
     return nullptr;
 }
 
-GameManager* FindGameManager() {
+GameManager* ShopGameManager() {
     if (GameManager* gm = GameManager::Instance())
         return gm;
     return engine::FindObjectOfType<GameManager>();
@@ -98,7 +98,7 @@ void ShopView::BindButtons() {
 // ---- showing -------------------------------------------------------------------------------------------
 
 void ShopView::Show() {
-    if (GameManager* gm = FindGameManager())
+    if (GameManager* gm = ShopGameManager())
         gm->SetPause();
     if (!_isBindingDone)
         BindButtons();
@@ -106,7 +106,7 @@ void ShopView::Show() {
 }
 
 void ShopView::OnHidden() {
-    GameManager* gm = FindGameManager();
+    GameManager* gm = ShopGameManager();
     if (gm && gm->CurrentState() == GameManager::State::PAUSE)
         gm->SetPlaying();
 }
@@ -116,7 +116,7 @@ void ShopView::OnHidden() {
 void ShopView::OnCloseClicked() {
     GameAudio::PlayUiButtonClick();
     Hide();
-    GameManager* gm = FindGameManager();
+    GameManager* gm = ShopGameManager();
     if (UIManager* ui = gm ? gm->GetUIManager() : nullptr)
         ui->Show(ViewId::Game);
 }
@@ -148,13 +148,13 @@ void ShopView::WatchAds() {
 void ShopView::GrantAndReturn() {
     OnFreeClicked();
     Hide();
-    GameManager* gm = FindGameManager();
+    GameManager* gm = ShopGameManager();
     if (UIManager* ui = gm ? gm->GetUIManager() : nullptr)
         ui->Show(ViewId::Game);
 }
 
 void ShopView::OnFreeClicked() {
-    GameManager* gm = FindGameManager();
+    GameManager* gm = ShopGameManager();
     if (!gm)
         return;
     if (auto* coins = dynamic_cast<CoinView*>(gm->GetCoinView())) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "runner/flow/FlowScenes.h"
 #include "runner/hub/New_UIManager.h"
 #include "shell/Constant.h"
 
@@ -30,9 +31,6 @@ void MoveFrameUnder(engine::SceneObject* entry) {
         frame->GetTransform()->SetLocalPosition({0, 0, 0});
 }
 
-std::string UnlockKey(int level) {
-    return "UnclockLevel" + std::to_string(level);
-}
 } // namespace
 
 void ChoiceLevel::Fields(engine::FieldTable& t) {

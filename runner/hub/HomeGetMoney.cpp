@@ -29,7 +29,7 @@ namespace runner {
 namespace {
 using engine::Prefs;
 
-void Show(const engine::Ref<engine::SceneObject>& object, bool on) {
+void ShowPanel(const engine::Ref<engine::SceneObject>& object, bool on) {
     if (engine::SceneObject* o = object.Get())
         o->SetActive(on);
 }
@@ -145,11 +145,11 @@ engine::SceneObject* HomeGetMoney::PlayerObject() const {
 
 void HomeGetMoney::OpenClothes() {
     if (New_UIManager* ui = New_UIManager::instance.Get())
-        Show(ui->clothesUI, true);
+        ShowPanel(ui->clothesUI, true);
     HideArrowParent();
     MoveFrameTo(0);
     if (New_UIManager* ui = New_UIManager::instance.Get())
-        Show(ui->menuUI, false);
+        ShowPanel(ui->menuUI, false);
     if (engine::SceneObject* player = PlayerObject()) {
         if (MonkeyMove* controller = player->GetComponent<MonkeyMove>()) {
             controller->onShowCloth = true;
@@ -160,8 +160,8 @@ void HomeGetMoney::OpenClothes() {
         if (engine::SceneObject* stage = showClothPos.Get())
             player->GetTransform()->SetPosition(stage->GetTransform()->Position());
     }
-    Show(clothCam, true);
-    Show(eBtn, true);
+    ShowPanel(clothCam, true);
+    ShowPanel(eBtn, true);
     SkinChanger* skins = SkinChanger::Instance.Get();
     currChoicClothesIndex = skins ? skins->index : Prefs::GetInt("eChoiceClothesIndex", 0);
     Prefs::SetInt("eChoiceClothesIndex", currChoicClothesIndex);
@@ -216,14 +216,14 @@ void HomeGetMoney::UpdateBtns() {
             if (engine::TextLabel* label = clothName_text.Get())
                 label->SetText(button->clothName);
     if (Prefs::GetInt(ClothesKey(shown), 0) == 1) {
-        Show(unclockBtn, false);
+        ShowPanel(unclockBtn, false);
         bool equipped = Prefs::GetInt("eChoiceClothesIndex", 0) == shown;
-        Show(eBtn, !equipped);
-        Show(closeBtn, equipped);
+        ShowPanel(eBtn, !equipped);
+        ShowPanel(closeBtn, equipped);
     } else {
-        Show(unclockBtn, true);
-        Show(eBtn, false);
-        Show(closeBtn, false);
+        ShowPanel(unclockBtn, true);
+        ShowPanel(eBtn, false);
+        ShowPanel(closeBtn, false);
     }
 }
 
@@ -259,24 +259,24 @@ void HomeGetMoney::CloseClothes() {
     engine::Log::Info("关闭服装界面");
     New_UIManager* ui = New_UIManager::instance.Get();
     if (ui)
-        Show(ui->clothesUI, false);
+        ShowPanel(ui->clothesUI, false);
     HideArrowParent();
     MoveFrameTo(0);
     if (ui)
-        Show(ui->menuUI, true);
+        ShowPanel(ui->menuUI, true);
     if (engine::SceneObject* player = PlayerObject()) {
         if (MonkeyMove* controller = player->GetComponent<MonkeyMove>())
             controller->onShowCloth = false;
         player->GetTransform()->SetPosition(clothRePos);
     }
-    Show(clothCam, false);
+    ShowPanel(clothCam, false);
     if (SkinChanger* skins = SkinChanger::Instance.Get())
         skins->ChangeSkin(Prefs::GetInt("eChoiceClothesIndex", 0));
     if (openLevelPanle) {
         openLevelPanle = false;
         if (ui) {
-            Show(ui->levelsPanle, true);
-            Show(ui->clothesUI, false);
+            ShowPanel(ui->levelsPanle, true);
+            ShowPanel(ui->clothesUI, false);
         }
     }
 }

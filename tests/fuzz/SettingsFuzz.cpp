@@ -8,21 +8,21 @@
 #include <string_view>
 
 namespace {
-const char* const Keys[] = {"location.enabled",
-                            "location.serviceA",
-                            "location.serviceH",
-                            "location.serviceHKey",
-                            "location.ipEcho",
-                            "shell.rightsHolder",
-                            "shell.serviceEmail",
-                            "shell.startupRedirect",
-                            "host.simulate",
-                            "host.channel",
-                            "host.age",
-                            "host.answerDelay",
-                            "a.b.c.d",
-                            "",
-                            "."};
+const char* const SettingKeys[] = {"location.enabled",
+                                   "location.serviceA",
+                                   "location.serviceH",
+                                   "location.serviceHKey",
+                                   "location.ipEcho",
+                                   "shell.rightsHolder",
+                                   "shell.serviceEmail",
+                                   "shell.startupRedirect",
+                                   "host.simulate",
+                                   "host.channel",
+                                   "host.age",
+                                   "host.answerDelay",
+                                   "a.b.c.d",
+                                   "",
+                                   "."};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!settings.LoadText(text, error, "fuzz"))
         return 0;
-    for (const char* key : Keys) {
+    for (const char* key : SettingKeys) {
         (void)settings.GetString(key, "");
         (void)settings.GetInt(key, 0);
         (void)settings.GetDouble(key, 0);

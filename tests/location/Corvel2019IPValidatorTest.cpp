@@ -26,10 +26,10 @@ using test::FakeAnswer;
 using test::FakeHttpServer;
 using testing_support::TestApp;
 
-constexpr const char* PathA = "/A/json/";
-constexpr const char* PathB = "/B/json/";
+using test::PathA;
+using test::PathB;
 constexpr const char* PathEcho = "/echo";
-constexpr const char* PathF = "/F/json";
+using test::PathF;
 
 std::string AnswerA(const std::string& city) {
     return R"({"status":"success","country":"中国","regionName":"某省","city":")" + city +
@@ -498,7 +498,7 @@ TEST_F(Corvel2019IPValidatorTest, BlockedListOperations) {
 
 // ---- reading answers ---------------------------------------------------------------------------------
 
-struct ParseCase {
+struct AnswerParseCase {
     const char* name;
     const char* parserType;
     const char* body;
@@ -508,10 +508,10 @@ struct ParseCase {
     float confidence;
 };
 
-class Corvel2019ParseTest : public ::testing::TestWithParam<ParseCase> {};
+class Corvel2019ParseTest : public ::testing::TestWithParam<AnswerParseCase> {};
 
 TEST_P(Corvel2019ParseTest, ReadsByParserType) {
-    const ParseCase& c = GetParam();
+    const AnswerParseCase& c = GetParam();
     APIConfig api{"S", "http://127.0.0.1/", false, "", true, 1, 5, c.parserType};
     VerificationDetail d;
     Corvel2019IPValidator::ParseResponse(api, c.body, d, false);
@@ -526,26 +526,27 @@ TEST_P(Corvel2019ParseTest, ReadsByParserType) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, Corvel2019ParseTest,
     ::testing::Values(
-        ParseCase{"IPAPI", "IPAPI", R"({"status":"success","city":"北京市","regionName":"北京"})", true,
-                  "北京", "北京", 0.85f},
-        ParseCase{"IPAPINeedsSuccess", "IPAPI", R"({"status":"fail","city":"北京"})", false},
-        ParseCase{"IPAPISpacedStatusIsNotTheExactText", "IPAPI", R"({"status": "success","city":"北京"})",
-                  false},
-        ParseCase{"IPAPICoChineseIsNotTranslated", "IPAPICo", R"({"city":"上海 市","region":"沪"})", true,
-                  "上海", "沪", 0.8f},
-        ParseCase{"IPInfoTranslates", "IPInfo", R"({"city":"Shenzhen","region":"Guangdong"})", true, "深圳",
-                  "Guangdong", 0.75f},
-        ParseCase{"IPInfoUnknownLatinStays", "IPInfo", R"({"city":"Lhasa"})", true, "Lhasa", "", 0.75f},
-        ParseCase{"MyIPWithCity", "MyIP", R"({"city":"重庆市"})", true, "重庆", "", 0.7f},
-        ParseCase{"MyIPNothing", "MyIP", R"({"ip":"1.1.1.1"})", false},
-        ParseCase{"GenericCityName", "Other", R"({"cityName":"武汉","province":"湖北"})", true, "武汉",
-                  "湖北", 0.65f},
-        ParseCase{"GenericCapitalCity", "", R"({"City":"南京","region":"江苏"})", true, "南京", "江苏",
-                  0.65f},
+        AnswerParseCase{"IPAPI", "IPAPI", R"({"status":"success","city":"北京市","regionName":"北京"})", true,
+                        "北京", "北京", 0.85f},
+        AnswerParseCase{"IPAPINeedsSuccess", "IPAPI", R"({"status":"fail","city":"北京"})", false},
+        AnswerParseCase{"IPAPISpacedStatusIsNotTheExactText", "IPAPI",
+                        R"({"status": "success","city":"北京"})", false},
+        AnswerParseCase{"IPAPICoChineseIsNotTranslated", "IPAPICo", R"({"city":"上海 市","region":"沪"})",
+                        true, "上海", "沪", 0.8f},
+        AnswerParseCase{"IPInfoTranslates", "IPInfo", R"({"city":"Shenzhen","region":"Guangdong"})", true,
+                        "深圳", "Guangdong", 0.75f},
+        AnswerParseCase{"IPInfoUnknownLatinStays", "IPInfo", R"({"city":"Lhasa"})", true, "Lhasa", "", 0.75f},
+        AnswerParseCase{"MyIPWithCity", "MyIP", R"({"city":"重庆市"})", true, "重庆", "", 0.7f},
+        AnswerParseCase{"MyIPNothing", "MyIP", R"({"ip":"1.1.1.1"})", false},
+        AnswerParseCase{"GenericCityName", "Other", R"({"cityName":"武汉","province":"湖北"})", true, "武汉",
+                        "湖北", 0.65f},
+        AnswerParseCase{"GenericCapitalCity", "", R"({"City":"南京","region":"江苏"})", true, "南京", "江苏",
+                        0.65f},
         // A city that cleans away to nothing is no answer.
-        ParseCase{"CityOfOnlySuffixes", "IPAPI", R"({"status":"success","city":"市 区"})", false},
-        ParseCase{"EmptyCity", "IPInfo", R"({"city":""})", false}, ParseCase{"Empty", "IPAPI", "", false},
-        ParseCase{"Garbage", "Other", "\xFF\xFE\x01 not json {{{", false}),
+        AnswerParseCase{"CityOfOnlySuffixes", "IPAPI", R"({"status":"success","city":"市 区"})", false},
+        AnswerParseCase{"EmptyCity", "IPInfo", R"({"city":""})", false},
+        AnswerParseCase{"Empty", "IPAPI", "", false},
+        AnswerParseCase{"Garbage", "Other", "\xFF\xFE\x01 not json {{{", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Corvel2019Names, NormaliseTranslateExtract) {

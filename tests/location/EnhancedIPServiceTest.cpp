@@ -22,10 +22,11 @@ using test::FakeAnswer;
 using test::FakeHttpServer;
 using testing_support::TestApp;
 
-constexpr const char* PathA = "/A/json/";
-constexpr const char* PathB = "/B/json/";
+using test::PathA;
+using test::PathB;
 
-std::string AnswerA(const std::string& city, const std::string& region, const std::string& country = "中国") {
+std::string AnswerWithRegion(const std::string& city, const std::string& region,
+                             const std::string& country = "中国") {
     return R"({"query":"1.2.3.4","country":")" + country + R"(","countryCode":"CN","regionName":")" + region +
            R"(","city":")" + city +
            R"(","lat":39.9042,"lon":116.4074,"timezone":"Asia/Shanghai","isp":"电信"})";
@@ -85,7 +86,7 @@ class EnhancedIPServiceStrategyTest : public EnhancedIPServiceTest,
 
 TEST_P(EnhancedIPServiceStrategyTest, RecordShowsWhatTheStrategyAllows) {
     const StrategyCase& c = GetParam();
-    server.Answer(PathA, 200, AnswerA(c.city, c.region, c.country));
+    server.Answer(PathA, 200, AnswerWithRegion(c.city, c.region, c.country));
     auto* service = Load(c.fields);
 
     ASSERT_TRUE(Lookup(service));
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the record and what is stored ------------------------------------------------------------------
 
 TEST_F(EnhancedIPServiceTest, SuccessLogsTheRecordBlockAndStoresTheSummary) {
-    server.Answer(PathA, 200, AnswerA("北京", "北京市"));
+    server.Answer(PathA, 200, AnswerWithRegion("北京", "北京市"));
     auto* service = Load();
     ASSERT_TRUE(Lookup(service));
 
@@ -150,7 +151,7 @@ TEST_F(EnhancedIPServiceTest, SuccessLogsTheRecordBlockAndStoresTheSummary) {
           "省份: 北京市", "国家: 中国", "是否被屏蔽: True", "显示文本: 北京市", "经纬度: 39.9042, 116.4074",
           "时区: Asia/Shanghai", "运营商: 电信", "位置已保存: 北京市"})
         EXPECT_TRUE(app.Log().Contains(line)) << line;
-    EXPECT_TRUE(app.Log().Contains("GeoService-A 响应: " + AnswerA("北京", "北京市")));
+    EXPECT_TRUE(app.Log().Contains("GeoService-A 响应: " + AnswerWithRegion("北京", "北京市")));
 
     auto last = EnhancedIPService::GetLastLocation();
     ASSERT_TRUE(last);
@@ -185,8 +186,8 @@ TEST_F(EnhancedIPServiceTest, CoordinatesThatAreNotNumbersReadAsZero) {
 // ---- retries and providers ----------------------------------------------------------------------------
 
 TEST_F(EnhancedIPServiceTest, AnswerWithoutRegionDoesNotCountAndTheNextAttemptFollows) {
-    server.ServeSequence(PathA,
-                         {FakeAnswer{200, R"({"city":"北京"})"}, FakeAnswer{200, AnswerA("成都", "四川")}});
+    server.ServeSequence(
+        PathA, {FakeAnswer{200, R"({"city":"北京"})"}, FakeAnswer{200, AnswerWithRegion("成都", "四川")}});
     auto* service = Load();
     ASSERT_TRUE(Lookup(service));
 
@@ -303,7 +304,7 @@ TEST_F(EnhancedIPServiceTest, NetworkOffFailsEveryAttempt) {
 
 // An earlier lookup's answer must not pass for a later lookup whose requests all fail.
 TEST_F(EnhancedIPServiceTest, FailedLookupAfterSuccessFailsInsteadOfReusingTheOldAnswer) {
-    server.Answer(PathA, 200, AnswerA("北京", "北京市"));
+    server.Answer(PathA, 200, AnswerWithRegion("北京", "北京市"));
     auto* service = Load(R"("maxRetries": 1)");
     ASSERT_TRUE(Lookup(service));
     ASSERT_EQ(received.size(), 1u);
@@ -317,7 +318,7 @@ TEST_F(EnhancedIPServiceTest, FailedLookupAfterSuccessFailsInsteadOfReusingTheOl
 }
 
 TEST_F(EnhancedIPServiceTest, BlockingOffAfterABlockedLookupReportsNotBlocked) {
-    server.Answer(PathA, 200, AnswerA("北京", "北京市"));
+    server.Answer(PathA, 200, AnswerWithRegion("北京", "北京市"));
     auto* service = Load();
     ASSERT_TRUE(Lookup(service));
     ASSERT_TRUE(received.back().isBlocked);
@@ -374,7 +375,7 @@ TEST_F(EnhancedIPServiceTest, BlockedListOperationsAndMatching) {
 }
 
 TEST_F(EnhancedIPServiceTest, QuietWithoutDebugMode) {
-    server.Answer(PathA, 200, AnswerA("北京", "北京市"));
+    server.Answer(PathA, 200, AnswerWithRegion("北京", "北京市"));
     auto* service = Load(R"("debugMode": false)");
     app.Log().Clear();
     ASSERT_TRUE(Lookup(service));

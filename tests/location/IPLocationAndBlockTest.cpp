@@ -20,12 +20,12 @@ using location::IPLocationAndBlock;
 
 // ---- city extraction -----------------------------------------------------------------------------------
 
-struct ExtractCase {
+struct JsonCityCase {
     const char* json;
     const char* city; // "" = nothing
 };
 
-class GetCityFromJsonTest : public ::testing::TestWithParam<ExtractCase> {};
+class GetCityFromJsonTest : public ::testing::TestWithParam<JsonCityCase> {};
 
 TEST_P(GetCityFromJsonTest, ReadsTheFirstCityMarker) {
     EXPECT_EQ(IPLocationAndBlock::GetCityFromJson(GetParam().json), GetParam().city) << GetParam().json;
@@ -34,20 +34,21 @@ TEST_P(GetCityFromJsonTest, ReadsTheFirstCityMarker) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetCityFromJsonTest,
     ::testing::Values(
-        ExtractCase{R"({"status":"success","city":"北京市"})", "北京市"},
-        ExtractCase{"{ \"city\" :\t\"北 京\",\r\n \"x\":1}", "北京"}, // blanks go everywhere, values included
-        ExtractCase{R"({"City":"上海"})", "上海"},                    // the capitalised key as a fallback
-        ExtractCase{R"({"City":"上海","city":"北京"})", "北京"},      // "city" wins wherever it stands
-        ExtractCase{R"({"city":"Shenzhen"})", ""},                    // Latin letters never count
-        ExtractCase{R"({"city":"\u6df1\u5733"})", ""},                // no unescaping
-        ExtractCase{R"({"city":"深圳\u5e02"})", "深圳\\u5e02"},       // ...but a Chinese character is enough
-        ExtractCase{R"({"city":"未知"})", ""}, ExtractCase{R"({"city":"Unknown"})", ""},
-        ExtractCase{R"({"city":""})", ""}, ExtractCase{R"({"city":null})", ""},
-        ExtractCase{R"({"city":"北京)", ""}, // no closing quote
-        ExtractCase{R"({"cityName":"北京"})", ""}, ExtractCase{"", ""}, ExtractCase{"   ", ""},
-        ExtractCase{"\xff\xfe\"city\":\"\xe5\x8c\"", ""}, // broken bytes: no Chinese character
-        ExtractCase{R"({"city":"一"})", "一"}, ExtractCase{R"({"city":"鿿"})", "鿿"}, // U+4E00, U+9FFF
-        ExtractCase{R"({"city":"㐀"})", ""}, ExtractCase{R"({"city":"ꀀ"})", ""}));     // U+3400, U+A000
+        JsonCityCase{R"({"status":"success","city":"北京市"})", "北京市"},
+        JsonCityCase{"{ \"city\" :\t\"北 京\",\r\n \"x\":1}",
+                     "北京"},                                     // blanks go everywhere, values included
+        JsonCityCase{R"({"City":"上海"})", "上海"},               // the capitalised key as a fallback
+        JsonCityCase{R"({"City":"上海","city":"北京"})", "北京"}, // "city" wins wherever it stands
+        JsonCityCase{R"({"city":"Shenzhen"})", ""},               // Latin letters never count
+        JsonCityCase{R"({"city":"\u6df1\u5733"})", ""},           // no unescaping
+        JsonCityCase{R"({"city":"深圳\u5e02"})", "深圳\\u5e02"},  // ...but a Chinese character is enough
+        JsonCityCase{R"({"city":"未知"})", ""}, JsonCityCase{R"({"city":"Unknown"})", ""},
+        JsonCityCase{R"({"city":""})", ""}, JsonCityCase{R"({"city":null})", ""},
+        JsonCityCase{R"({"city":"北京)", ""}, // no closing quote
+        JsonCityCase{R"({"cityName":"北京"})", ""}, JsonCityCase{"", ""}, JsonCityCase{"   ", ""},
+        JsonCityCase{"\xff\xfe\"city\":\"\xe5\x8c\"", ""}, // broken bytes: no Chinese character
+        JsonCityCase{R"({"city":"一"})", "一"}, JsonCityCase{R"({"city":"鿿"})", "鿿"}, // U+4E00, U+9FFF
+        JsonCityCase{R"({"city":"㐀"})", ""}, JsonCityCase{R"({"city":"ꀀ"})", ""}));     // U+3400, U+A000
 
 // ---- the check against local services --------------------------------------------------------------------
 

@@ -27,9 +27,9 @@ using test::FakeAnswer;
 using test::FakeHttpServer;
 
 // Answers of the four default providers (service H has no key and is skipped).
-constexpr const char* PathA = "/A/json/";
-constexpr const char* PathB = "/B/json/";
-constexpr const char* PathF = "/F/json";
+using test::PathA;
+using test::PathB;
+using test::PathF;
 constexpr const char* PathG = "/G/api/json";
 
 std::string IpApi(const char* city) {
@@ -551,7 +551,7 @@ TEST_P(PreciseGeoValidatorBadAnswerTest, CostsOnlyThatProvider) {
     EXPECT_EQ(outcome->failed, std::vector<std::string>{"所有API请求都失败了"});
 }
 
-FakeAnswer Body(std::string body, int status = 200) {
+FakeAnswer AnswerBody(std::string body, int status = 200) {
     FakeAnswer a;
     a.status = status;
     a.body = std::move(body);
@@ -572,16 +572,17 @@ FakeAnswer Hanging() {
 INSTANTIATE_TEST_SUITE_P(
     Answers, PreciseGeoValidatorBadAnswerTest,
     ::testing::Values(
-        BadAnswerCase{"server error", Body("{}", 500), "HTTP 500: HTTP/1.1 500 Internal Server Error"},
-        BadAnswerCase{"no content", Body("", 204), "HTTP 204: "},
-        BadAnswerCase{"empty", Body(""), "解析响应失败"},
-        BadAnswerCase{"garbage", Body("<html>)]}{\"city\":"), "解析响应失败"},
+        BadAnswerCase{"server error", AnswerBody("{}", 500), "HTTP 500: HTTP/1.1 500 Internal Server Error"},
+        BadAnswerCase{"no content", AnswerBody("", 204), "HTTP 204: "},
+        BadAnswerCase{"empty", AnswerBody(""), "解析响应失败"},
+        BadAnswerCase{"garbage", AnswerBody("<html>)]}{\"city\":"), "解析响应失败"},
         BadAnswerCase{"binary",
-                      Body(std::string("\0\xFF\xFE\x01"
-                                       "city\x80",
-                                       9)),
+                      AnswerBody(std::string("\0\xFF\xFE\x01"
+                                             "city\x80",
+                                             9)),
                       "解析响应失败"},
-        BadAnswerCase{"over 1 MiB", Body(R"({"city":"拉萨","pad":")" + std::string(1 << 20, 'x') + "\"}"),
+        BadAnswerCase{"over 1 MiB",
+                      AnswerBody(R"({"city":"拉萨","pad":")" + std::string(1 << 20, 'x') + "\"}"),
                       "HTTP 200: body too large"},
         BadAnswerCase{"hangs", Hanging(), "HTTP 0: "},
         BadAnswerCase{"status line not UTF-8", BadReason(),
@@ -638,7 +639,7 @@ TEST_F(PreciseGeoValidatorTest, RequestMethodsGetAndPostAreSentAndOthersRefusedA
 
 // ---- the key-value store and the log ------------------------------------------------------------------
 
-std::set<std::string> Keys(const json& j) {
+std::set<std::string> KeysOf(const json& j) {
     std::set<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.insert(it.key());
@@ -661,37 +662,37 @@ TEST_F(PreciseGeoValidatorTest, StoredFormsLeaveOutTimesAndMaps) {
 
     const json cache = Stored("GeoValidator_Cache");
     ASSERT_EQ(cache["cache"].size(), 1u);
-    EXPECT_EQ(Keys(cache["cache"][0]),
+    EXPECT_EQ(KeysOf(cache["cache"][0]),
               (std::set<std::string>{"ip", "result", "cacheDurationHours", "hitCount"}));
     const json& result = cache["cache"][0]["result"];
-    EXPECT_EQ(Keys(result), (std::set<std::string>{"success",
-                                                   "ip",
-                                                   "originalCity",
-                                                   "normalizedCity",
-                                                   "province",
-                                                   "country",
-                                                   "countryCode",
-                                                   "timezone",
-                                                   "isp",
-                                                   "latitude",
-                                                   "longitude",
-                                                   "confidence",
-                                                   "dataSource",
-                                                   "isConsensusReached",
-                                                   "consensusCount",
-                                                   "isBlocked",
-                                                   "accessAllowed",
-                                                   "blockedReason",
-                                                   "alternativeCity",
-                                                   "apiDetails",
-                                                   "errorMessage",
-                                                   "rawDataHash"}));
+    EXPECT_EQ(KeysOf(result), (std::set<std::string>{"success",
+                                                     "ip",
+                                                     "originalCity",
+                                                     "normalizedCity",
+                                                     "province",
+                                                     "country",
+                                                     "countryCode",
+                                                     "timezone",
+                                                     "isp",
+                                                     "latitude",
+                                                     "longitude",
+                                                     "confidence",
+                                                     "dataSource",
+                                                     "isConsensusReached",
+                                                     "consensusCount",
+                                                     "isBlocked",
+                                                     "accessAllowed",
+                                                     "blockedReason",
+                                                     "alternativeCity",
+                                                     "apiDetails",
+                                                     "errorMessage",
+                                                     "rawDataHash"}));
     EXPECT_EQ(result["normalizedCity"], "拉萨");
     ASSERT_EQ(result["apiDetails"].size(), 4u);
-    EXPECT_EQ(Keys(result["apiDetails"][0]),
+    EXPECT_EQ(KeysOf(result["apiDetails"][0]),
               (std::set<std::string>{"apiName", "city", "province", "country", "ip", "confidence", "isValid",
                                      "status", "rawData", "responseTime", "error"}));
-    EXPECT_EQ(Keys(Stored("GeoValidator_Statistics")),
+    EXPECT_EQ(KeysOf(Stored("GeoValidator_Statistics")),
               (std::set<std::string>{"totalVerifications", "successfulVerifications", "blockedVerifications",
                                      "consensusReached", "averageConfidence", "averageResponseTime"}));
     const json mappings = Stored("GeoValidator_CityMappings");
@@ -730,7 +731,7 @@ TEST_P(PreciseGeoValidatorBrokenStoreTest, LoadErrorKeepsTheDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, PreciseGeoValidatorBrokenStoreTest,
+    KeysOf, PreciseGeoValidatorBrokenStoreTest,
     ::testing::Values(BrokenStoreCase{"GeoValidator_Cache", "{\"cache\": [",
                                       "[GeoValidator] 加载缓存失败: stored text is not valid JSON"},
                       BrokenStoreCase{"GeoValidator_Statistics", "[1, 2]",

@@ -36,13 +36,13 @@ Sample With(void (*change)(Sample&)) {
     return s;
 }
 
-struct ReadCase {
+struct RecordReadCase {
     const char* name;
     const char* text;
     Sample expected;
 };
 
-class RecordJsonReadTest : public ::testing::TestWithParam<ReadCase> {};
+class RecordJsonReadTest : public ::testing::TestWithParam<RecordReadCase> {};
 
 TEST_P(RecordJsonReadTest, TakesOnlyValuesTheFieldCanHold) {
     Sample s;
@@ -59,29 +59,30 @@ TEST_P(RecordJsonReadTest, TakesOnlyValuesTheFieldCanHold) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordJsonReadTest,
     ::testing::Values(
-        ReadCase{"MissingKeepsDefaults", "{}", Sample{}}, ReadCase{"NotAnObject", R"([1, "a"])", Sample{}},
-        ReadCase{"EveryKind",
-                 R"({"text": "x", "flag": false, "number": 2.5, "count": -3, "list": ["a", "b"]})",
-                 Sample{"x", false, 2.5f, -3, {"a", "b"}}},
-        ReadCase{"WrongKindsKeepDefaults",
-                 R"({"text": 1, "flag": "yes", "number": "1", "count": true, "list": "a"})", Sample{}},
-        ReadCase{"NullKeepsDefaults", R"({"text": null, "number": null, "count": null, "list": null})",
-                 Sample{}},
-        ReadCase{"FractionIsNoCount", R"({"count": 2.5})", Sample{}},
-        ReadCase{"CountAtItsUpperLimit", R"({"count": 2147483647})",
-                 With([](Sample& s) { s.count = 2147483647; })},
-        ReadCase{"CountAtItsLowerLimit", R"({"count": -2147483648})",
-                 With([](Sample& s) { s.count = -2147483647 - 1; })},
-        ReadCase{"CountJustPastItsLimit", R"({"count": 2147483648})", Sample{}},
-        ReadCase{"CountJustBelowItsLowerLimit", R"({"count": -2147483649})", Sample{}},
-        ReadCase{"HugeUnsignedIsNoNegativeCount", R"({"count": 18446744073709551615})", Sample{}},
-        ReadCase{"IntegerIntoANumber", R"({"number": 3})", With([](Sample& s) { s.number = 3; })},
-        ReadCase{"NumberPastTheFloatRange", R"({"number": 1e300})", Sample{}},
-        ReadCase{"NumberPastTheNegativeFloatRange", R"({"number": -1e300})", Sample{}},
-        ReadCase{"ListKeepsItsTexts", R"({"list": [1, "a", null, "b", ["c"]]})", With([](Sample& s) {
-                     s.list = {"a", "b"};
-                 })},
-        ReadCase{"EmptyListReplaces", R"({"list": []})", With([](Sample& s) { s.list.clear(); })}),
+        RecordReadCase{"MissingKeepsDefaults", "{}", Sample{}},
+        RecordReadCase{"NotAnObject", R"([1, "a"])", Sample{}},
+        RecordReadCase{"EveryKind",
+                       R"({"text": "x", "flag": false, "number": 2.5, "count": -3, "list": ["a", "b"]})",
+                       Sample{"x", false, 2.5f, -3, {"a", "b"}}},
+        RecordReadCase{"WrongKindsKeepDefaults",
+                       R"({"text": 1, "flag": "yes", "number": "1", "count": true, "list": "a"})", Sample{}},
+        RecordReadCase{"NullKeepsDefaults", R"({"text": null, "number": null, "count": null, "list": null})",
+                       Sample{}},
+        RecordReadCase{"FractionIsNoCount", R"({"count": 2.5})", Sample{}},
+        RecordReadCase{"CountAtItsUpperLimit", R"({"count": 2147483647})",
+                       With([](Sample& s) { s.count = 2147483647; })},
+        RecordReadCase{"CountAtItsLowerLimit", R"({"count": -2147483648})",
+                       With([](Sample& s) { s.count = -2147483647 - 1; })},
+        RecordReadCase{"CountJustPastItsLimit", R"({"count": 2147483648})", Sample{}},
+        RecordReadCase{"CountJustBelowItsLowerLimit", R"({"count": -2147483649})", Sample{}},
+        RecordReadCase{"HugeUnsignedIsNoNegativeCount", R"({"count": 18446744073709551615})", Sample{}},
+        RecordReadCase{"IntegerIntoANumber", R"({"number": 3})", With([](Sample& s) { s.number = 3; })},
+        RecordReadCase{"NumberPastTheFloatRange", R"({"number": 1e300})", Sample{}},
+        RecordReadCase{"NumberPastTheNegativeFloatRange", R"({"number": -1e300})", Sample{}},
+        RecordReadCase{"ListKeepsItsTexts", R"({"list": [1, "a", null, "b", ["c"]]})", With([](Sample& s) {
+                           s.list = {"a", "b"};
+                       })},
+        RecordReadCase{"EmptyListReplaces", R"({"list": []})", With([](Sample& s) { s.list.clear(); })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The precise validator's records nest a result (with its answers) in each cache entry; the nested

@@ -18,9 +18,9 @@ using location::SimpleValidationUI;
 using test::FakeHttpServer;
 using testing_support::TestApp;
 
-constexpr const char* PathA = "/A/json/";
+using test::PathA;
 
-std::string AnswerA(const std::string& city) {
+std::string ServiceAnswer(const std::string& city) {
     return R"({"status":"success","country":"中国","regionName":"某省","city":")" + city +
            R"(","query":"1.2.3.4"})";
 }
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(SimpleValidationUITest, BlockedCityFillsTheTextsAndShowsTheBlockedPanel) {
-    server.Answer(PathA, 200, AnswerA("北京"));
+    server.Answer(PathA, 200, ServiceAnswer("北京"));
     LoadPanelScene();
     EXPECT_TRUE(Active("Canvas/LoadingPanel")) << "shown when the panel starts";
     EXPECT_TRUE(server.Requests().empty()) << "nothing is verified before a button is pressed";
@@ -117,7 +117,7 @@ TEST_F(SimpleValidationUITest, ClearCacheButtonAsksTheServicesAgain) {
     cached.city = "拉萨";
     engine::Prefs::SetString("IPValidation_CacheData", location::ToJsonText(cached));
     engine::Prefs::SetString("IPValidation_CacheTime", location::RoundTripTimestamp());
-    server.Answer(PathA, 200, AnswerA("西宁"));
+    server.Answer(PathA, 200, ServiceAnswer("西宁"));
     LoadPanelScene();
 
     ASSERT_TRUE(ButtonAt("Canvas/ClearCacheButton")->Click());
@@ -129,7 +129,7 @@ TEST_F(SimpleValidationUITest, ClearCacheButtonAsksTheServicesAgain) {
 
 // Without any control, and without a validator on its object, the panel adds one and still works.
 TEST_F(SimpleValidationUITest, BarePanelAddsItsValidatorAndSkipsMissingControls) {
-    server.Answer(PathA, 200, AnswerA("北京"));
+    server.Answer(PathA, 200, ServiceAnswer("北京"));
     app.LoadScene("Bare", R"({"objects": [{"name": "P", "components": [{"type": "SimpleValidationUI"}]}]})");
     app.Step();
     auto* bare = app.Find("P")->GetComponent<SimpleValidationUI>();

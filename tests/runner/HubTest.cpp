@@ -43,6 +43,12 @@ bool HasPart(const SceneObject* o, std::string_view name) {
 }
 
 struct HubTest : ::testing::Test {
+    explicit HubTest(double frameSeconds = 1.0 / 60.0) : app(FrameTime(frameSeconds)) {}
+    static engine::AppOptions FrameTime(double seconds) {
+        engine::AppOptions options;
+        options.dt = seconds;
+        return options;
+    }
     TestApp app;
 
     // Loads the hub; `prepare` writes the store first (a returning player).
@@ -86,7 +92,12 @@ TEST_F(HubTest, FirstVisitFillsTheFieldAndGivesTheFirstOutfitAndWing) {
     }
 }
 
-TEST_F(HubTest, FieldAtThreeRefillsOneCoinEveryTenSecondsUpToTwenty) {
+// Minutes of waiting in tenth-of-a-second frames (physics keeps its own fixed step).
+struct HubWaitTest : HubTest {
+    HubWaitTest() : HubTest(0.1) {}
+};
+
+TEST_F(HubWaitTest, FieldAtThreeRefillsOneCoinEveryTenSecondsUpToTwenty) {
     Open([] {
         Prefs::SetInt("CurrMoneyPreNum", 3);
         Prefs::SetInt("eChoiceClothesIndex", 0);

@@ -43,7 +43,7 @@ using testing_support::TestApp;
 
 namespace {
 
-std::string Arena(bool isTest, const std::string& extra, const std::string& levelUi) {
+std::string FlowArena(bool isTest, const std::string& extra, const std::string& levelUi) {
     return std::string(R"({"objects": [
   {"name": "Bridge", "components": [{"type": "Constant", "isTest": )") +
            (isTest ? "true" : "false") + R"(}, {"type": "RewardNode"}]},
@@ -75,7 +75,7 @@ struct FlowTest : ::testing::Test {
         for (int level = 2; level <= 9; ++level)
             app.RegisterScene("RunningScene" + std::to_string(level), R"({"objects": []})");
         app.RegisterScene("12 - Home", R"({"objects": []})");
-        app.LoadScene("Arena", Arena(!android, extra, levelUi));
+        app.LoadScene("FlowArena", FlowArena(!android, extra, levelUi));
         app.Step(2);
     }
     void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(FlowTest, ExitPortalLeadsOnAndLockedLevelsWaitForAVideo) {
         EXPECT_EQ(host->CallCount("openVideo"), c.video ? 1 : 0);
         if (c.video) {
             app.Step(3);
-            EXPECT_EQ(ActiveScene(), "Arena") << "nothing loads before the video is watched";
+            EXPECT_EQ(ActiveScene(), "FlowArena") << "nothing loads before the video is watched";
             EXPECT_EQ(Prefs::GetInt("UnclockLevel9", 0), 0);
             Reward();
         }

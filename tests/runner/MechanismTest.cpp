@@ -23,7 +23,7 @@ namespace {
 
 // A floor tagged "Ground", a player (a capsule tagged "Player" with the runner controller) standing
 // away from everything, and the given objects.
-std::string Arena(const std::string& objects) {
+std::string MechanismArena(const std::string& objects) {
     return R"({"objects": [
   {"name": "Floor", "tag": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [80, 1, 80]},
    "components": [{"type": "BoxCollider"}]},
@@ -37,7 +37,7 @@ std::string Arena(const std::string& objects) {
 
 struct MechanismTest : ::testing::Test {
     TestApp app;
-    void Load(const std::string& objects) { app.LoadScene("Mechanisms", Arena(objects)); }
+    void Load(const std::string& objects) { app.LoadScene("Mechanisms", MechanismArena(objects)); }
     Transform* T(const char* name) { return app.Find(name)->GetTransform(); }
     SceneObject* Player() { return app.Find("Player"); }
     // Puts the player just above an object's top, to land on it at the next steps.

@@ -23,7 +23,7 @@ using testing_support::TestApp;
 
 namespace {
 
-std::string Arena(const std::string& objects, bool withPlayer = true) {
+std::string RacerArena(const std::string& objects, bool withPlayer = true) {
     std::string s = R"({"objects": [
   {"name": "Floor", "tag": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [200, 1, 200]},
    "components": [{"type": "BoxCollider"}]},
@@ -39,7 +39,7 @@ struct RacerTest : ::testing::Test {
     TestApp app;
     std::vector<EventToken> tokens;
     void Load(const std::string& objects, bool withPlayer = true) {
-        app.LoadScene("Racers", Arena(objects, withPlayer));
+        app.LoadScene("Racers", RacerArena(objects, withPlayer));
     }
     void TearDown() override {
         for (EventToken t : tokens) {

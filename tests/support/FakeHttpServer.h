@@ -25,6 +25,11 @@
 
 namespace test {
 
+// Paths the location tests serve their fake answers under.
+inline constexpr const char* PathA = "/A/json/";
+inline constexpr const char* PathB = "/B/json/";
+inline constexpr const char* PathF = "/F/json";
+
 struct RecordedRequest {
     std::string method;
     std::string target; // path and query, as sent

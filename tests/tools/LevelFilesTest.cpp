@@ -24,7 +24,7 @@ std::vector<std::string> ShippedFileNames() {
     return names;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Indented(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += "  " + line + "\n";
@@ -48,7 +48,7 @@ TEST(LevelFiles, EveryShippedFileReadsAsWrittenAndCanBeFinished) {
         std::ostringstream text;
         text << file.rdbuf();
         const std::vector<std::string> problems = LevelValidator::CheckText(text.str(), *dataIndex);
-        EXPECT_TRUE(problems.empty()) << name << ":\n" << Joined(problems);
+        EXPECT_TRUE(problems.empty()) << name << ":\n" << Indented(problems);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(LevelFilesFolder, EveryLevelFromOneUpHasItsFile) {
         }
     }
     const std::vector<std::string> problems = LevelValidator::CheckNumbering(dataIndices);
-    EXPECT_TRUE(problems.empty()) << LevelsDirectory.string() << ":\n" << Joined(problems);
+    EXPECT_TRUE(problems.empty()) << LevelsDirectory.string() << ":\n" << Indented(problems);
 }
 
 } // namespace

@@ -17,11 +17,11 @@ using namespace levelkit;
 
 namespace {
 
-Level Parsed(std::string_view text) {
+Level ParsedLevel(std::string_view text) {
     return LevelText::Parse(text).level.value();
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string LinesText(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line + "\n";
@@ -57,7 +57,7 @@ const SolveCase Finishable[] = {
 class LevelSolverFinishes : public testing::TestWithParam<SolveCase> {};
 
 TEST_P(LevelSolverFinishes, AndItsTapsWinTheBoard) {
-    ExpectFinishes(Parsed(GetParam().text));
+    ExpectFinishes(ParsedLevel(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelSolverFinishes, testing::ValuesIn(Finishable),
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelSolverFinishes, testing::ValuesIn(Finishabl
                          });
 
 TEST(LevelSolver, StopsOnALevelWithTooFewBlocksOfAColour) {
-    const Solution solution = Solver::Solve(Parsed("1 2\n---\n2 2\n"));
+    const Solution solution = Solver::Solve(ParsedLevel("1 2\n---\n2 2\n"));
     EXPECT_FALSE(solution.finished);
     EXPECT_FALSE(solution.failure.empty());
 }
@@ -79,7 +79,7 @@ TEST(LevelValidator, RejectsLevelsThatCannotBeWon) {
         {"0 0\n---\n0 0\n", "no tiles"},
     };
     for (const auto& [text, problem] : cases) {
-        const std::string found = Joined(LevelValidator::CheckText(text, 100));
+        const std::string found = LinesText(LevelValidator::CheckText(text, 100));
         EXPECT_NE(found.find(problem), std::string::npos) << text << "gave:\n" << found;
     }
     EXPECT_TRUE(LevelValidator::CheckText("1 0\n2 2\n---\n0 1\n2 2\n", 100).empty());
@@ -121,7 +121,8 @@ TEST(LevelShuffler, KeepsColourCountsAndGapsAndMovesNoBlockHome) {
         }
         EXPECT_GE(moved, 2);
         const Level level{rows, columns, tiles, blocks};
-        EXPECT_TRUE(LevelValidator::CheckLevel(level).empty()) << Joined(LevelValidator::CheckLevel(level));
+        EXPECT_TRUE(LevelValidator::CheckLevel(level).empty())
+            << LinesText(LevelValidator::CheckLevel(level));
         EXPECT_EQ(Shuffler::Shuffle(tiles, rows, columns, settings), blocks) << "same seed, same level";
     }
 }
@@ -137,7 +138,8 @@ TEST(LevelShuffler, LaterLevelsMoveMoreOfTheBoardInSmallerPatches) {
 const char* const Tulip = "10 10 10\n5 5 0\n0 5 0\n---\n5 5 5\n10 10 0\n0 10 0\n";
 
 TEST(LevelTutorial, EveryTapTheStepsAllowLeadsToTheWin) {
-    EXPECT_TRUE(TutorialCheck::Check(Parsed(Tulip)).empty()) << Joined(TutorialCheck::Check(Parsed(Tulip)));
+    EXPECT_TRUE(TutorialCheck::Check(ParsedLevel(Tulip)).empty())
+        << LinesText(TutorialCheck::Check(ParsedLevel(Tulip)));
 }
 
 struct TutorialCase {
@@ -157,7 +159,7 @@ const TutorialCase BrokenTutorials[] = {
 class LevelTutorialBroken : public testing::TestWithParam<TutorialCase> {};
 
 TEST_P(LevelTutorialBroken, IsReported) {
-    const std::string found = Joined(TutorialCheck::Check(Parsed(GetParam().text)));
+    const std::string found = LinesText(TutorialCheck::Check(ParsedLevel(GetParam().text)));
     EXPECT_NE(found.find(GetParam().problem), std::string::npos) << found;
 }
 

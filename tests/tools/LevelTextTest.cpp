@@ -11,7 +11,7 @@ using namespace levelkit;
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string TextOfLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line + "\n";
@@ -19,14 +19,14 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-struct ParseCase {
+struct TextParseCase {
     const char* name;
     const char* text;
     const char* problem; // a piece of the expected problem text; nullptr for a clean file
 };
 
 // Every spot where the game's forgiving reader would quietly read something other than the text.
-const ParseCase ParseCases[] = {
+const TextParseCase TextParseCases[] = {
     {"PlainExample", "1 2 0\n2 1 3\n---\n2 1 0\n1 2 3\n", nullptr},
     {"CarriageReturnsTabsAndBlankLines", "1 \t 2\t0\r\n\r\n2 1   3\r\n --- \r\n2 1 0\r\n\r\n1\t2 3", nullptr},
     {"ExplicitPlusSign", "+1 2\n---\n2 1\n", nullptr},
@@ -40,22 +40,22 @@ const ParseCase ParseCases[] = {
     {"CellAbove21", "1 35\n---\n35 1\n", "\"35\" is not a colour index"},
 };
 
-class LevelTextParse : public testing::TestWithParam<ParseCase> {};
+class LevelTextParse : public testing::TestWithParam<TextParseCase> {};
 
 TEST_P(LevelTextParse, ReportsWhatTheGameWouldReadDifferently) {
-    const ParseCase& c = GetParam();
+    const TextParseCase& c = GetParam();
     const LevelParse parse = LevelText::Parse(c.text);
     if (c.problem == nullptr) {
-        EXPECT_TRUE(parse.problems.empty()) << Joined(parse.problems);
+        EXPECT_TRUE(parse.problems.empty()) << TextOfLines(parse.problems);
         EXPECT_TRUE(parse.level.has_value());
         return;
     }
     ASSERT_FALSE(parse.problems.empty());
-    EXPECT_NE(Joined(parse.problems).find(c.problem), std::string::npos) << Joined(parse.problems);
+    EXPECT_NE(TextOfLines(parse.problems).find(c.problem), std::string::npos) << TextOfLines(parse.problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelTextParse, testing::ValuesIn(ParseCases),
-                         [](const testing::TestParamInfo<ParseCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, LevelTextParse, testing::ValuesIn(TextParseCases),
+                         [](const testing::TestParamInfo<TextParseCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -74,7 +74,7 @@ TEST(LevelText, WrittenLevelReadsBackUnchanged) {
     EXPECT_EQ(text, "21  0  5\n10 10  5\n---\n 5  0 21\n10  5 10\n");
     const LevelParse parse = LevelText::Parse(text);
     ASSERT_TRUE(parse.level);
-    EXPECT_TRUE(parse.problems.empty()) << Joined(parse.problems);
+    EXPECT_TRUE(parse.problems.empty()) << TextOfLines(parse.problems);
     EXPECT_EQ(parse.level->complete, level.complete);
     EXPECT_EQ(parse.level->shuffle, level.shuffle);
 }
@@ -104,10 +104,10 @@ TEST(LevelNumbering, AHoleInTheLevelsIsReported) {
     const std::vector<std::string> hole = LevelValidator::CheckNumbering({1, 100, 102});
     ASSERT_EQ(hole.size(), 1u);
     EXPECT_NE(hole[0].find("level 3 (Level101_Complete.txt) is missing"), std::string::npos) << hole[0];
-    EXPECT_NE(Joined(LevelValidator::CheckNumbering({100})).find("Level1_Complete.txt is missing"),
+    EXPECT_NE(TextOfLines(LevelValidator::CheckNumbering({100})).find("Level1_Complete.txt is missing"),
               std::string::npos);
     EXPECT_NE(
-        Joined(LevelValidator::CheckNumbering({1, 50})).find("Level50_Complete.txt is read by no level"),
+        TextOfLines(LevelValidator::CheckNumbering({1, 50})).find("Level50_Complete.txt is read by no level"),
         std::string::npos);
 }
 

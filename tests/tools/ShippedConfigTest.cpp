@@ -22,7 +22,7 @@ namespace {
 const std::filesystem::path Resources = TESSARY_ASSETS_DIR "/resources";
 constexpr int ZoomMinDimension = 18; // the board's default, which the game scene keeps
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string ReadConfig(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -39,7 +39,7 @@ std::map<int, int> ShippedBoardSides() {
             continue;
         }
         const std::optional<int> level = levelkit::LevelNumbering::LevelForDataIndex(*dataIndex);
-        const levelkit::LevelParse parse = levelkit::LevelText::Parse(ReadAll(path));
+        const levelkit::LevelParse parse = levelkit::LevelText::Parse(ReadConfig(path));
         if (level.has_value() && parse.level.has_value()) {
             sides[level.value()] = std::max(parse.level->rows, parse.level->columns);
         }
@@ -48,7 +48,7 @@ std::map<int, int> ShippedBoardSides() {
 }
 
 TEST(ShippedConfig, GuidesComeWithTheFirstZoomableBoardAndWithEachBoosterUnlock) {
-    const nlohmann::json config = nlohmann::json::parse(ReadAll(Resources / "Configs/GameConfig.json"));
+    const nlohmann::json config = nlohmann::json::parse(ReadConfig(Resources / "Configs/GameConfig.json"));
     const std::map<int, int> sides = ShippedBoardSides();
     ASSERT_FALSE(sides.empty());
 

@@ -1,6 +1,8 @@
 // Colour arithmetic for the art generator: straight (not premultiplied) RGBA in 0..1.
 #pragma once
 
+#include <numbers>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -55,5 +57,8 @@ inline Rgba Shade(Rgba c, double t) {
     auto push = [&](double v) { return std::clamp(m - (m - v) * boost, 0.0, 1.0); };
     return {push(d.r), push(d.g), push(d.b), c.a};
 }
+
+inline constexpr double Pi = std::numbers::pi;
+inline constexpr Rgba Ink = Hex(0x2E2360); // outline colour shared by the white icons
 
 } // namespace artgen

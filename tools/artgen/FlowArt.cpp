@@ -11,8 +11,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-
 // A round clock face with a rim, its twelve ticks and hands at the given angles (radians, 0 = up).
 void ClockFace(Canvas& c, double cx, double cy, double r, Rgba rim, double hour, double minute) {
     auto face = [=](cairo_t* cr) { Shapes::Circle(cr, cx, cy, r); };

@@ -14,9 +14,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-const Rgba Ink = Hex(0x2E2360); // outline colour shared by the white icons
-
 void Sparkle(Canvas& c, double cx, double cy, double r, Rgba color) {
     auto star = [=](cairo_t* cr) { Shapes::Star(cr, cx, cy, r, r * 0.22, 4, 0, r * 0.05); };
     c.Shadow(star, 0, 0, static_cast<int>(r * 0.5) + 1, WithAlpha(color, 0.7));

@@ -1,5 +1,7 @@
 #include "Lettering.h"
 
+#include "Color.h"
+
 #include <initializer_list>
 #include <numbers>
 
@@ -7,7 +9,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
 constexpr double Spacing = 0.2; // gap between glyphs, in capital heights
 
 // Glyph space: x from 0, y from 0 at the capital line to 1 at the baseline; the lower-case bowl sits

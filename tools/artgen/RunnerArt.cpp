@@ -15,9 +15,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-const Rgba Ink = Hex(0x2E2360);
-
 // A round glossy disc of radius r with a dark rim, the base of the round controls.
 void Disc(Canvas& c, double cx, double cy, double r, Rgba top, Rgba bottom, Rgba rim) {
     auto disc = [=](cairo_t* cr) { Shapes::Circle(cr, cx, cy, r); };

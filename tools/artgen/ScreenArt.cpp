@@ -16,7 +16,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
 constexpr double W = ScreenArt::ScreenWidth;
 constexpr double H = ScreenArt::ScreenHeight;
 

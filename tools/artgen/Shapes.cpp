@@ -8,8 +8,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-
 double SignedArea(const std::vector<Point>& p) {
     double sum = 0.0;
     for (size_t i = 0; i < p.size(); ++i) {

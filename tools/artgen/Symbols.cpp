@@ -9,8 +9,6 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-
 void Drop(cairo_t* cr) {
     cairo_new_sub_path(cr);
     cairo_move_to(cr, 0, -1.0);

@@ -12,11 +12,9 @@ namespace artgen {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
 constexpr int PageW = 720;
 constexpr int PageH = 405;
 constexpr double GroundY = 300;
-const Rgba Ink = Hex(0x2E2360);
 
 void ArrowShape(cairo_t* cr, double s) {
     // Pointing up (towards the top of the picture), within a 128 x 128 box scaled by s.

@@ -17,7 +17,6 @@ namespace chargen {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979;
 using Wave = std::function<double(double)>; // value at phase 0..2pi
 
 Json Key(double time, double value, double in = 0, double out = 0) {

@@ -15,6 +15,8 @@
 
 namespace chargen {
 
+inline constexpr double Pi = 3.14159265358979;
+
 struct V3 {
     double x = 0, y = 0, z = 0;
 };

@@ -12,8 +12,6 @@ namespace chargen {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979;
-
 // A feather or panel in the wing's plane, `angle` degrees up from the span axis, reaching
 // out from the joint on the side `sign` (-1 left, +1 right). `upAxisZ`: the wing's "up" is +z (lying
 // flat) or -y (upright).

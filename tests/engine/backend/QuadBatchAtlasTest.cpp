@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<Texture> Picture(int w, int h, float alpha = 0.5f) {
+std::shared_ptr<Texture> AtlasPicture(int w, int h, float alpha = 0.5f) {
     return Texture::Create(w, h, Color{1, 1, 1, alpha});
 }
 
@@ -41,7 +41,7 @@ TEST(TextureAtlas, SmallPicturesShareAPageWithoutOverlapOthersGetTheirOwn) {
     std::vector<std::shared_ptr<Texture>> pictures;
     std::vector<Texels> placed;
     for (int i = 0; i < 6; ++i) {
-        pictures.push_back(Picture(12, 9));
+        pictures.push_back(AtlasPicture(12, 9));
         TextureCache::Placement p = cache.Place(pictures.back());
         ASSERT_EQ(p.page, 0) << i;
         placed.push_back(Covered(p, Side));
@@ -68,8 +68,8 @@ TEST(TextureAtlas, SmallPicturesShareAPageWithoutOverlapOthersGetTheirOwn) {
     EXPECT_EQ(cache.Place(pictures[2]).rect, cache.Place(pictures[2]).rect);
 
     // Too large, or unfiltered: a texture of its own, whole.
-    auto large = Picture(TextureCache::PackedSideMax + 1, 4);
-    auto crisp = Picture(8, 8);
+    auto large = AtlasPicture(TextureCache::PackedSideMax + 1, 4);
+    auto crisp = AtlasPicture(8, 8);
     crisp->smooth = false;
     for (const auto& t : {large, crisp}) {
         TextureCache::Placement p = cache.Place(t);
@@ -90,7 +90,7 @@ TEST(TextureAtlas, FullPagesOpenNewOnesUpToTheLimitThenPicturesGetTheirOwn) {
     int lastPage = 0;
     bool sawOwn = false;
     for (int i = 0; i < 40 && !sawOwn; ++i) {
-        keep.push_back(Picture(28, 28));
+        keep.push_back(AtlasPicture(28, 28));
         TextureCache::Placement p = cache.Place(keep.back());
         if (p.page < 0) {
             sawOwn = true;
@@ -108,9 +108,9 @@ TEST(QuadBatchRuns, InterleavedAtlasPicturesGoOutInOneCallOpaqueAndOwnTexturesAp
     TextureCache cache(256);
     QuadBatch batch(cache);
     batch.Reset();
-    auto a = Picture(16, 16), b = Picture(16, 16);
-    auto opaque = Picture(16, 16, 1);
-    auto own = Picture(TextureCache::PackedSideMax + 8, 8);
+    auto a = AtlasPicture(16, 16), b = AtlasPicture(16, 16);
+    auto opaque = AtlasPicture(16, 16, 1);
+    auto own = AtlasPicture(TextureCache::PackedSideMax + 8, 8);
     // a b a b (one run from the page), white (same page), opaque at full alpha (no blending), own, a.
     for (const auto& t : {a, b, a, b})
         Corners(batch.Add(t), {0, 0}, {1, 1});
@@ -136,7 +136,7 @@ TEST(QuadBatchRuns, CoordinatesAreMappedIntoThePageAndOnesPastTheEdgeUseTheOwnTe
     TextureCache cache(256);
     QuadBatch batch(cache);
     batch.Reset();
-    auto a = Picture(16, 16);
+    auto a = AtlasPicture(16, 16);
     const Vec4 rect = cache.Place(a).rect;
     Corners(batch.Add(a), {0.25f, 0}, {1, 0.5f});
     // Tiled past the edge (clamps there): drawn from its own texture, in a call of its own.
@@ -155,7 +155,7 @@ TEST(QuadBatchRuns, CoordinatesAreMappedIntoThePageAndOnesPastTheEdgeUseTheOwnTe
 TEST(QuadBatchRuns, TheDigestChangesWithWhatIsDrawnAndOnlyWithIt) {
     TextureCache cache(256);
     QuadBatch batch(cache);
-    auto a = Picture(16, 16);
+    auto a = AtlasPicture(16, 16);
     auto digest = [&](float x) {
         batch.Reset();
         QuadVertex* v = batch.Add(a);

@@ -43,7 +43,7 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-std::string Quote(const std::string& s) {
+std::string ShellQuote(const std::string& s) {
     return "'" + s + "'";
 }
 
@@ -62,9 +62,9 @@ WindowRun RunInWindow(const fs::path& dir, const std::string& scene, const std::
     // ASan builds: the GL driver keeps allocations of its own for the life of the process; they are not ours.
     std::string cmd =
         "env -u TESSARY_SETTINGS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1080x1920x24\" " +
-        Quote(TESSARY_BINARY) + " --scene " + Quote(scene) + " --frames 30 --screenshot " +
-        Quote(png.string()) + " --data-dir " + Quote((dir / "data").string()) + " --settings " +
-        Quote(settings.string()) + " " + extra + " 2>&1";
+        ShellQuote(TESSARY_BINARY) + " --scene " + ShellQuote(scene) + " --frames 30 --screenshot " +
+        ShellQuote(png.string()) + " --data-dir " + ShellQuote((dir / "data").string()) + " --settings " +
+        ShellQuote(settings.string()) + " " + extra + " 2>&1";
     WindowRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe)
@@ -248,7 +248,7 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanva
          {"name": "Under", "rect": {"anchoredPosition": [-200, -600], "sizeDelta": [200, 200]},
           "components": [{"type": "Image", "color": "#00FF00"}]}]}]})";
     WindowRun run =
-        RunInWindow(scratch.DataDir() / "run", "Placeholder", "--assets " + Quote(assets.string()));
+        RunInWindow(scratch.DataDir() / "run", "Placeholder", "--assets " + ShellQuote(assets.string()));
     ASSERT_EQ(run.code, 0) << run.output;
     ASSERT_TRUE(run.shot) << run.output;
     EXPECT_NE(run.output.find("Images/NoSuchPicture"), std::string::npos) << run.output;

@@ -51,7 +51,7 @@ private:
 };
 TEST_COMPONENT(OrderProbe)
 
-std::string Joined(const std::vector<std::string>& items) {
+std::string CommaJoined(const std::vector<std::string>& items) {
     std::string out;
     for (const std::string& item : items)
         out += (out.empty() ? "" : ", ") + item;
@@ -66,7 +66,7 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
     std::vector<std::string> names;
     for (FrameStage stage : FrameStages)
         names.emplace_back(FrameStageName(stage));
-    EXPECT_EQ(Joined(names),
+    EXPECT_EQ(CommaJoined(names),
               "input, time, host messages, web requests, interface pointer, world pointer, "
               "physics step, contacts, start, update, tasks, late update, layout, draw, end of frame, "
               "destroys, scene load");
@@ -85,7 +85,7 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
     app.Step();
     // First frame: the physics step runs before OnStart, so the probe is not stepped yet; its frame task
     // waits for the next frame, its end-of-frame task resumes in this one.
-    EXPECT_EQ(Joined(order),
+    EXPECT_EQ(CommaJoined(order),
               "input, time, host messages, web requests, interface pointer, world pointer, "
               "physics step, contacts, OnStart, start, OnUpdate, update, tasks, OnLateUpdate, "
               "late update, layout, draw, end-of-frame task, end of frame, destroys, scene load");
@@ -95,7 +95,7 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
     probe->destroyAtEnd = true;
     SceneManager::RequestSceneLoad("S");
     app.Step();
-    EXPECT_EQ(Joined(order),
+    EXPECT_EQ(CommaJoined(order),
               "input, time, host messages, web requests, interface pointer, world pointer, "
               "OnPhysicsStep, physics step, contacts, start, OnUpdate, update, task, tasks, "
               "OnLateUpdate, late update, layout, draw, end-of-frame task, end of frame, OnDisable, "

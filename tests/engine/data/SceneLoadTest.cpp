@@ -295,7 +295,7 @@ public:
 };
 TEST_COMPONENT(Bounded)
 
-std::string Joined(const CaptureLogSink& log) {
+std::string LogText(const CaptureLogSink& log) {
     std::string text;
     for (auto& line : log.Lines())
         text += line + "\n";
@@ -340,7 +340,8 @@ TEST_F(ResourceFixture, ANodeKeyOfTheWrongKindIsNamedAndTheRestLoads) {
         SCOPED_TRACE(c.node);
         app.Log().Clear();
         app.LoadScene("Bad", std::string(R"({"objects": [)") + c.node + R"(, {"name": "Fine"}]})");
-        EXPECT_TRUE(app.Log().ContainsSubstring(std::string("scene Bad: ") + c.message)) << Joined(app.Log());
+        EXPECT_TRUE(app.Log().ContainsSubstring(std::string("scene Bad: ") + c.message))
+            << LogText(app.Log());
         EXPECT_NE(app.Find("Fine"), nullptr);
     }
     auto* b = app.Find("B")->GetComponent<Bounded>();
@@ -358,7 +359,7 @@ TEST_F(ResourceFixture, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
     for (auto& text : cases) {
         app.Log().Clear();
         app.LoadScene("Deep", text);
-        EXPECT_TRUE(app.Log().ContainsSubstring("scene Deep is not valid JSON")) << Joined(app.Log());
+        EXPECT_TRUE(app.Log().ContainsSubstring("scene Deep is not valid JSON")) << LogText(app.Log());
         EXPECT_TRUE(app.Log().ContainsSubstring("nested more than 256 levels deep"));
     }
     // Within the JSON bound, the loader's own bound on objects holds.
@@ -376,7 +377,7 @@ TEST_F(ResourceFixture, ATemplatesFaultsAreReportedUnderItsOwnFile) {
         {"template": "Prefabs/Faulty", "name": "B", "components": [{"type": "Tunable", "speed": "fast"}]}]})");
     auto& log = app.Log();
     EXPECT_TRUE(log.Contains(file + R"(: object "A": field "count" expects a number, found a text)"))
-        << Joined(log);
+        << LogText(log);
     EXPECT_TRUE(
         log.ContainsSubstring(file + R"(: object "A/Object": "name" must be a text, found a number)"));
     EXPECT_TRUE(log.Contains(file + R"(: the template "Prefabs/Missing" does not exist.)"));
@@ -389,7 +390,7 @@ TEST_F(ResourceFixture, ATemplatesFaultsAreReportedUnderItsOwnFile) {
     SceneObject* copy = Instantiate(Resources::Load<Template>("Prefabs/Faulty"));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(log.ContainsSubstring(file + R"(: object "Faulty/Object": "name" must be a text)"))
-        << Joined(log);
+        << LogText(log);
 }
 
 // A link into itself or to its own folder is passed over, wherever the resources are listed.

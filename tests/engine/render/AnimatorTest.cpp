@@ -13,7 +13,7 @@ using testing_support::TestApp;
 
 namespace {
 
-void WriteResource(const std::filesystem::path& root, const std::string& path, const std::string& text) {
+void WriteAnimatorFile(const std::filesystem::path& root, const std::string& path, const std::string& text) {
     std::filesystem::path file = root / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
@@ -24,17 +24,17 @@ protected:
     AnimatorFixture() : app(AppOptions{.dt = 0.1}) {
         auto root = app.DataDir() / "resources";
         Resources::AddRoot(root, true);
-        WriteResource(root, "Animations/Runner/Idle.json",
-                      R"({"length": 1, "wrapMode": "Loop", "tracks": [
+        WriteAnimatorFile(root, "Animations/Runner/Idle.json",
+                          R"({"length": 1, "wrapMode": "Loop", "tracks": [
                           {"path": "Body", "property": "position.y", "curve": [[0, 0], [1, 0]]}]})");
-        WriteResource(root, "Animations/Runner/Run.json",
-                      R"({"length": 2, "wrapMode": "Loop", "tracks": [
+        WriteAnimatorFile(root, "Animations/Runner/Run.json",
+                          R"({"length": 2, "wrapMode": "Loop", "tracks": [
                           {"path": "Body", "property": "position.y", "curve": [[0, 0.1], [2, 0.1]]}]})");
-        WriteResource(root, "Animations/Runner/Jump.json",
-                      R"({"tracks": [{"path": "Body", "property": "position.y",
+        WriteAnimatorFile(root, "Animations/Runner/Jump.json",
+                          R"({"tracks": [{"path": "Body", "property": "position.y",
                                       "curve": [[0, 0, 2, 2], [0.5, 1, 2, 2]]},
                                      {"path": "Wings", "property": "scale.x", "curve": [[0, 1]]}]})");
-        WriteResource(root, "Animations/Runner/Controller.json", R"({"type": "AnimatorController",
+        WriteAnimatorFile(root, "Animations/Runner/Controller.json", R"({"type": "AnimatorController",
             "defaultState": "IDLE",
             "states": [{"name": "RUN", "clip": "Animations/Runner/Run", "speed": 2},
                        {"name": "IDLE", "clip": "Animations/Runner/Idle"},

@@ -22,7 +22,7 @@ using testing_support::TestApp;
 
 namespace {
 
-std::shared_ptr<Sprite> Picture() {
+std::shared_ptr<Sprite> ListPicture() {
     return Sprite::Create(Texture::Create(10, 10, Color::White()), {0, 0, 10, 10});
 }
 
@@ -63,7 +63,7 @@ TEST_P(DrawOrderTest, FollowsTheViewsAsTheyChange) {
       {"name": "P", "components": [{"type": "SpriteView"}],
        "children": [{"name": "K", "components": [{"type": "SpriteView"}]}]}]})");
     for (SpriteView* v : World::Get().FindObjectsOfType<SpriteView>())
-        v->sprite = Picture();
+        v->sprite = ListPicture();
     app.Step();
     ASSERT_EQ(DrawOrder(), "A C P K B");
     GetParam().change(app);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"NewObject",
                   [](TestApp& app) {
                       SceneObject* o = SceneObject::Create("N");
-                      o->AddComponent<SpriteView>()->sprite = Picture();
+                      o->AddComponent<SpriteView>()->sprite = ListPicture();
                       o->GetTransform()->SetParent(app.Find("A")->GetTransform());
                   },
                   "A N C P K B"}),
@@ -144,7 +144,7 @@ TEST(DrawList, TwoViewsOnOneObjectKeepTheirComponentOrder) {
     auto views = app.Find("Pair")->GetComponents<SpriteView>();
     ASSERT_EQ(views.size(), 2u);
     for (SpriteView* v : views)
-        v->sprite = Picture();
+        v->sprite = ListPicture();
     views[0]->SetEnabled(false);
     views[0]->SetEnabled(true); // now listed after the second
     auto items = DrawList::Collect2D(nullptr);

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"NoKeysIsNoTurn", {}, 1.f, {1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-void WriteResource(const std::filesystem::path& root, const std::string& path, const std::string& text) {
+void WriteCurveFile(const std::filesystem::path& root, const std::string& path, const std::string& text) {
     std::filesystem::path file = root / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
@@ -66,12 +66,12 @@ TEST(RotationTrack, AnimatorTurnsTheLimbsOfAJointedCharacter) {
     TestApp app(AppOptions{.dt = 0.25});
     auto root = app.DataDir() / "resources";
     Resources::AddRoot(root, true);
-    WriteResource(root, "Animations/Puppet/Wave.json", R"({"length": 1, "tracks": [
+    WriteCurveFile(root, "Animations/Puppet/Wave.json", R"({"length": 1, "tracks": [
         {"path": "Body/Arm", "property": "rotation", "rotationCurve": [[0, 0, 0, 0, 1], [1, 0, 0, 0.70710678, 0.70710678]]},
         {"path": "Body", "property": "rotation.y", "curve": [[0, 0], [1, 90]]}]})");
-    WriteResource(root, "Animations/Puppet/Broken.json", R"({"tracks": [
+    WriteCurveFile(root, "Animations/Puppet/Broken.json", R"({"tracks": [
         {"path": "Body", "property": "rotation", "rotationCurve": [[0, 0, 0, 0, 0]]}]})");
-    WriteResource(root, "Animations/Puppet/Controller.json", R"({"type": "AnimatorController",
+    WriteCurveFile(root, "Animations/Puppet/Controller.json", R"({"type": "AnimatorController",
         "defaultState": "WAVE", "states": [{"name": "WAVE", "clip": "Animations/Puppet/Wave"}]})");
     app.LoadScene("S", R"({"objects": [{"name": "Puppet",
         "components": [{"type": "Animator", "controller": "Animations/Puppet/Controller"}],

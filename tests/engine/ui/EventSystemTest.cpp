@@ -17,7 +17,7 @@ using testing_support::TestApp;
 
 namespace {
 
-std::vector<std::string> g_heard;
+std::vector<std::string> g_pointerEvents;
 
 // Records the messages scene-bound listeners send, and world presses.
 class UiProbe : public Component {
@@ -32,10 +32,10 @@ protected:
                     text += " " + std::to_string(*f);
                 else if (auto* s = std::get_if<std::string>(&arg))
                     text += " " + *s;
-                g_heard.push_back(text);
+                g_pointerEvents.push_back(text);
             });
     }
-    void OnPointerDown(const PointerEvent&) override { g_heard.push_back(Name() + " world press"); }
+    void OnPointerDown(const PointerEvent&) override { g_pointerEvents.push_back(Name() + " world press"); }
 };
 TEST_COMPONENT(UiProbe)
 
@@ -68,14 +68,14 @@ TEST(InterfaceButton, ATapRunsSceneAndRuntimeListenersAndKeepsItFromTheWorld) {
     int runtime = 0;
     button->onClick.AddListener([&runtime] { ++runtime; });
 
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 960}); // on the label, inside the button
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"OnPlay 3"}));
+    EXPECT_EQ(g_pointerEvents, (std::vector<std::string>{"OnPlay 3"}));
     EXPECT_EQ(runtime, 1);
 
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 600}); // below the button: the world gets it
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"Ground world press"}));
+    EXPECT_EQ(g_pointerEvents, (std::vector<std::string>{"Ground world press"}));
     EXPECT_EQ(runtime, 1);
 }
 
@@ -87,7 +87,7 @@ TEST(InterfaceButton, RemoveAllListenersKeepsTheSceneWiring) {
     auto tokenA = button->onClick.AddListener([&a] { ++a; });
     button->onClick.AddListener([&b] { ++b; });
     button->onClick.RemoveListener(tokenA);
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 960});
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
@@ -95,7 +95,7 @@ TEST(InterfaceButton, RemoveAllListenersKeepsTheSceneWiring) {
     button->onClick.RemoveAllListeners();
     TapAndSettle(app, {540, 960});
     EXPECT_EQ(b, 1);
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"OnPlay 3", "OnPlay 3"}));
+    EXPECT_EQ(g_pointerEvents, (std::vector<std::string>{"OnPlay 3", "OnPlay 3"}));
     EXPECT_EQ(button->onClick.PersistentListeners().size(), 1u);
 
     // A listener that removes another during the click: the removed one is not called any more.
@@ -110,13 +110,13 @@ TEST(InterfaceButton, RemoveAllListenersKeepsTheSceneWiring) {
 TEST(InterfaceButton, PressAndReleaseMustBothBeOnTheButton) {
     TestApp app;
     app.LoadScene("S", ButtonScene);
-    g_heard.clear();
+    g_pointerEvents.clear();
     app.Press({540, 960});
     app.Step();
     EXPECT_EQ(app.Find("Canvas/Play")->GetComponent<Button>()->CurrentState(), SelectionState::Pressed);
     app.Release({900, 300}); // dragged off before letting go
     app.Step();
-    EXPECT_TRUE(g_heard.empty());
+    EXPECT_TRUE(g_pointerEvents.empty());
     EXPECT_EQ(app.Find("Canvas/Play")->GetComponent<Button>()->CurrentState(), SelectionState::Normal);
 }
 
@@ -128,9 +128,9 @@ TEST(InterfaceButton, FadeGroupsDecideWhatIsHitAndWhatClicks) {
 
     // Not interactable: the button still covers the world, but nothing clicks; it shows disabled.
     group->SetInteractable(false);
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 960});
-    EXPECT_TRUE(g_heard.empty());
+    EXPECT_TRUE(g_pointerEvents.empty());
     EXPECT_EQ(button->CurrentState(), SelectionState::Disabled);
     EXPECT_EQ(app.Find("Canvas/Play")->GetComponent<Image>()->Tint(), button->Colors().disabledColor);
 
@@ -138,14 +138,14 @@ TEST(InterfaceButton, FadeGroupsDecideWhatIsHitAndWhatClicks) {
     group->SetInteractable(true);
     group->SetBlocksRaycasts(false);
     TapAndSettle(app, {540, 960});
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"Ground world press"}));
+    EXPECT_EQ(g_pointerEvents, (std::vector<std::string>{"Ground world press"}));
 
     // The button's own flag.
     group->SetBlocksRaycasts(true);
     button->SetInteractable(false);
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 960});
-    EXPECT_TRUE(g_heard.empty());
+    EXPECT_TRUE(g_pointerEvents.empty());
     EXPECT_FALSE(button->Click());
 }
 
@@ -237,11 +237,11 @@ TEST(InterfaceButton, TemplatesAndCopiesKeepLayoutAndWiring) {
     ASSERT_NE(item, nullptr);
     SceneObject* copy = Instantiate(item, app.Find("Canvas"));
     dynamic_cast<RectTransform*>(copy->GetTransform())->SetAnchoredPosition({0, 300});
-    copy->GetComponent<Button>()->onClick.AddListener([] { g_heard.push_back("copy"); });
+    copy->GetComponent<Button>()->onClick.AddListener([] { g_pointerEvents.push_back("copy"); });
 
-    g_heard.clear();
+    g_pointerEvents.clear();
     TapAndSettle(app, {540, 660});  // the item
     TapAndSettle(app, {540, 1260}); // the copy: its listener names the copy itself
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"OnPlay item", "OnPlay item", "copy"}));
+    EXPECT_EQ(g_pointerEvents, (std::vector<std::string>{"OnPlay item", "OnPlay item", "copy"}));
     EXPECT_EQ(copy->GetComponent<Button>()->onClick.PersistentListeners().at(0).target.Get(), copy);
 }

@@ -10,7 +10,7 @@ using testing_support::TestApp;
 
 namespace {
 
-const char* Nested = R"({"objects": [{"name": "Root", "rect": {}, "components": [{"type": "FadeGroup"}],
+const char* NestedGroups = R"({"objects": [{"name": "Root", "rect": {}, "components": [{"type": "FadeGroup"}],
   "children": [{"name": "Mid", "rect": {}, "components": [{"type": "FadeGroup"}],
     "children": [{"name": "Leaf", "rect": {}, "components": [{"type": "FadeGroup"}, {"type": "Image"}]}]}]}]})";
 
@@ -68,7 +68,7 @@ void Apply(FadeGroup* g, const GroupSetting& s) {
 
 TEST(FadeGroup, NestedGroupsMultiplyAlphaAndCombineFlags) {
     TestApp app;
-    app.LoadScene("S", Nested);
+    app.LoadScene("S", NestedGroups);
     SceneObject* leaf = app.Find("Root/Mid/Leaf");
     for (const auto& c : FadeCases) {
         Apply(app.Find("Root")->GetComponent<FadeGroup>(), c.root);

@@ -13,7 +13,7 @@ using testing_support::TestApp;
 
 namespace {
 
-RectTransform* RectOf(TestApp& app, std::string_view path) {
+RectTransform* RectAt(TestApp& app, std::string_view path) {
     SceneObject* o = app.Find(path);
     return o ? dynamic_cast<RectTransform*>(o->GetTransform()) : nullptr;
 }
@@ -53,7 +53,7 @@ TEST(RectTransformLayout, AnchorsPivotAndSizeGiveTheRectangle) {
     TestApp app;
     app.LoadScene("S", R"({"objects": [{"name": "Parent", "rect": {"pivot": [0, 0], "sizeDelta": [1000, 800]},
         "children": [{"name": "Child", "rect": {}}]}]})");
-    RectTransform* child = RectOf(app, "Parent/Child");
+    RectTransform* child = RectAt(app, "Parent/Child");
     ASSERT_NE(child, nullptr);
     for (const auto& c : LayoutCases) {
         child->SetAnchors(c.anchorMin, c.anchorMax);
@@ -76,13 +76,13 @@ TEST(RectTransformLayout, NestedRectanglesFollowTheirParents) {
         "children": [{"name": "Icon", "rect": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
                                                "anchoredPosition": [-10, -20], "sizeDelta": [100, 50]}}]}]}]})");
     // The overlay canvas covers the 1080 x 1920 screen; its world units are pixels.
-    ExpectRect(RectOf(app, "Canvas")->ScreenRect(), 0, 0, 1080, 1920);
-    ExpectRect(RectOf(app, "Canvas/Panel")->ScreenRect(), 50, 100, 980, 1720);
-    RectTransform* icon = RectOf(app, "Canvas/Panel/Icon");
+    ExpectRect(RectAt(app, "Canvas")->ScreenRect(), 0, 0, 1080, 1920);
+    ExpectRect(RectAt(app, "Canvas/Panel")->ScreenRect(), 50, 100, 980, 1720);
+    RectTransform* icon = RectAt(app, "Canvas/Panel/Icon");
     ExpectRect(icon->ScreenRect(), 920, 1750, 100, 50);
 
     // Shrinking the panel carries the icon along at its corner.
-    RectOf(app, "Canvas/Panel")->SetSizeDelta({-300, -400});
+    RectAt(app, "Canvas/Panel")->SetSizeDelta({-300, -400});
     ExpectRect(icon->ScreenRect(), 820, 1650, 100, 50);
 
     // A new pivot moves the rectangle around the same anchored point.
@@ -95,20 +95,20 @@ TEST(RectTransformLayout, MovingTheTransformIsReadBackIntoTheLayout) {
     app.LoadScene("S", R"({"objects": [{"name": "Parent", "rect": {"pivot": [0, 0], "sizeDelta": [1000, 800]},
         "children": [{"name": "Coin", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0]}},
                      {"name": "Other", "rect": {"pivot": [0, 0], "anchoredPosition": [100, 100]}}]}]})");
-    RectTransform* coin = RectOf(app, "Parent/Coin");
+    RectTransform* coin = RectAt(app, "Parent/Coin");
     coin->SetPosition({200, 300, 5});
     ExpectNear(coin->AnchoredPosition(), {200, 300}, "after SetPosition");
     EXPECT_FLOAT_EQ(coin->LocalPosition().z, 5);
 
     // A later layout pass keeps the element where it was put.
-    RectOf(app, "Parent")->SetSizeDelta({500, 500});
+    RectAt(app, "Parent")->SetSizeDelta({500, 500});
     Canvas::ForceUpdateCanvases();
     app.Step();
     ExpectNear(Vec2(coin->Position()), {200, 300}, "after relayout");
     ExpectNear(Vec2(coin->TransformPoint({10, 0, 0})), {210, 300}, "TransformPoint");
 
     // Re-parented keeping its world place: the anchored position is taken against the new parent.
-    RectTransform* other = RectOf(app, "Parent/Other");
+    RectTransform* other = RectAt(app, "Parent/Other");
     coin->SetParent(other, true);
     ExpectNear(Vec2(coin->Position()), {200, 300}, "after SetParent");
     SceneObject* otherObject = other->Owner();
@@ -138,15 +138,15 @@ TEST(CanvasScalerFactor, CanvasUnitsScaleToTheScreen) {
     app.LoadScene("S", R"({"objects": [{"name": "Canvas", "rect": {},
       "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [540, 960]}],
       "children": [{"name": "Box", "rect": {"sizeDelta": [100, 100]}}]}]})");
-    RectTransform* canvas = RectOf(app, "Canvas");
+    RectTransform* canvas = RectAt(app, "Canvas");
     ExpectNear(canvas->Size(), {540, 960}, "canvas size in units");
-    ExpectRect(RectOf(app, "Canvas/Box")->ScreenRect(), 440, 860, 200, 200);
+    ExpectRect(RectAt(app, "Canvas/Box")->ScreenRect(), 440, 860, 200, 200);
 
     // A new screen size is picked up by the next frame's layout.
     Screen::SetSize(2160, 3840);
     app.Step();
     ExpectNear(canvas->Size(), {540, 960}, "same units on a bigger screen");
-    ExpectRect(RectOf(app, "Canvas/Box")->ScreenRect(), 880, 1720, 400, 400);
+    ExpectRect(RectAt(app, "Canvas/Box")->ScreenRect(), 880, 1720, 400, 400);
 }
 
 TEST(CanvasPlacement, CameraAndWorldCanvasesMapThroughTheirCamera) {
@@ -161,13 +161,13 @@ TEST(CanvasPlacement, CameraAndWorldCanvasesMapThroughTheirCamera) {
       {"name": "WorldCanvas", "rect": {"sizeDelta": [100, 100], "scale": [0.01, 0.01, 0.01]},
        "components": [{"type": "Canvas", "renderMode": "WorldSpace"}]}]})");
     app.Step();
-    RectTransform* box = RectOf(app, "CamCanvas/Box");
+    RectTransform* box = RectAt(app, "CamCanvas/Box");
     ExpectRect(box->ScreenRect(), 440, 910, 200, 100);
     auto local = box->ScreenPointToLocalPoint({590, 960});
     ASSERT_TRUE(local);
     ExpectNear(*local, {50, 0}, "screen to local through the camera");
 
-    RectTransform* world = RectOf(app, "WorldCanvas");
+    RectTransform* world = RectAt(app, "WorldCanvas");
     world->SetPosition({2, 0, 0});
     ExpectRect(world->ScreenRect(), 690, 910, 100, 100);
     EXPECT_TRUE(world->ContainsScreenPoint({740, 960}));

@@ -13,7 +13,7 @@ using testing_support::TestApp;
 
 namespace {
 
-std::vector<std::string> Lines(const TextLayoutResult& r) {
+std::vector<std::string> LineTexts(const TextLayoutResult& r) {
     std::vector<std::string> out;
     for (auto& line : r.lines)
         out.push_back(line.text);
@@ -51,14 +51,14 @@ TEST(TextLayoutWrap, ChineseAndEnglishBreakWhereTheyShould) {
     s.fontSize = 20;
     s.verticalOverflow = VerticalWrapMode::Overflow;
     for (const auto& c : WrapCases)
-        EXPECT_EQ(Lines(Lay(c.text, c.width, 10, s)), c.lines) << c.name;
+        EXPECT_EQ(LineTexts(Lay(c.text, c.width, 10, s)), c.lines) << c.name;
 }
 
 TEST(TextLayoutWrap, OverflowTruncationAndAlignment) {
     TextSettings s;
     s.fontSize = 20; // lines 24 high
     s.horizontalOverflow = HorizontalWrapMode::Overflow;
-    EXPECT_EQ(Lines(Lay("一二三四五六七八九十", 100, 100, s)),
+    EXPECT_EQ(LineTexts(Lay("一二三四五六七八九十", 100, 100, s)),
               (std::vector<std::string>{"一二三四五六七八九十"}));
 
     s.horizontalOverflow = HorizontalWrapMode::Wrap;
@@ -115,7 +115,7 @@ TEST(TextLabel, LaysOutThroughTheHeadlessMetrics) {
     TestApp app;
     app.LoadScene("S", LabelScene);
     auto* label = app.Find("Canvas/Label")->GetComponent<TextLabel>();
-    EXPECT_EQ(Lines(label->Layout()), (std::vector<std::string>{"一二三四五", "六七八九十"}));
+    EXPECT_EQ(LineTexts(label->Layout()), (std::vector<std::string>{"一二三四五", "六七八九十"}));
     EXPECT_EQ(label->ResolvedFont(), TextLabel::DefaultFont);
     EXPECT_TRUE(label->Outline());
     EXPECT_EQ(label->OutlineOffset(), Vec2(3, 3));
@@ -152,7 +152,7 @@ TEST(TextLabel, VersionMovesOnlyWhenTheRasterWouldChange) {
         v = label->Version();
         EXPECT_EQ(label->Version(), v);
     }
-    EXPECT_EQ(Lines(label->Layout()), (std::vector<std::string>{"你好"}));
+    EXPECT_EQ(LineTexts(label->Layout()), (std::vector<std::string>{"你好"}));
 }
 
 TEST(TextLabel, AMissingFontIsNamedAndTheDefaultStandsIn) {

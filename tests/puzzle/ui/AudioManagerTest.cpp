@@ -19,7 +19,7 @@ using testing_support::TestApp;
 namespace {
 
 // Hears what the players send, so the volumes that reach the speakers can be read.
-struct RecordingBackend : engine::AudioBackend {
+struct RecordingAudio : engine::AudioBackend {
     std::vector<PlayRequest> played;
     std::map<engine::AudioVoiceId, float> volumes;
     void Play(engine::AudioVoiceId voice, const PlayRequest& request) override {
@@ -34,7 +34,7 @@ struct RecordingBackend : engine::AudioBackend {
 
 struct AudioManagerScene : ::testing::Test {
     TestApp app;
-    std::shared_ptr<RecordingBackend> speakers = std::make_shared<RecordingBackend>();
+    std::shared_ptr<RecordingAudio> speakers = std::make_shared<RecordingAudio>();
     std::shared_ptr<engine::AudioClip> song = engine::AudioClip::CreateSilent("Song", 10);
     std::shared_ptr<engine::AudioClip> other = engine::AudioClip::CreateSilent("Other", 10);
     std::shared_ptr<engine::AudioClip> ding = engine::AudioClip::CreateSilent("Ding", 0.5f);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int TutorialLevel = 951; // the first level's picture: pink row over a green hook
 
-void WriteResource(const std::filesystem::path& root, const std::string& path, const std::string& text) {
+void WriteTutorialFile(const std::filesystem::path& root, const std::string& path, const std::string& text) {
     std::filesystem::path file = root / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
@@ -45,8 +45,8 @@ struct Tutorial : puzzle_testing::PuzzleScene {
 
     Tutorial() {
         auto root = app.DataDir() / "resources";
-        WriteResource(root, engine::Format("Levels/Level{0}_Complete.txt", TutorialLevel),
-                      "10 10 10\n 5  5  0\n 0  5  0\n---\n 5  5  5\n10 10  0\n 0 10  0\n");
+        WriteTutorialFile(root, engine::Format("Levels/Level{0}_Complete.txt", TutorialLevel),
+                          "10 10 10\n 5  5  0\n 0  5  0\n---\n 5  5  5\n10 10  0\n 0 10  0\n");
         engine::Resources::AddRoot(root, true);
     }
 
@@ -270,9 +270,9 @@ TEST_F(Tutorial, TheCoinAndGameViewsAreHiddenOnceAndShownAgainWhenItHides) {
 
 TEST_F(Tutorial, TheColoursComeFromTheFirstGreenAndPinkConfigs) {
     auto root = app.DataDir() / "configs";
-    WriteResource(root, "Configs/Blocks/Block0.json", R"({"type": "BlockConfig", "color": "Pink"})");
-    WriteResource(root, "Configs/Blocks/Block1.json", R"({"type": "BlockConfig", "color": "Green"})");
-    WriteResource(root, "Configs/Blocks/Block2.json", R"({"type": "BlockConfig", "color": "Green"})");
+    WriteTutorialFile(root, "Configs/Blocks/Block0.json", R"({"type": "BlockConfig", "color": "Pink"})");
+    WriteTutorialFile(root, "Configs/Blocks/Block1.json", R"({"type": "BlockConfig", "color": "Green"})");
+    WriteTutorialFile(root, "Configs/Blocks/Block2.json", R"({"type": "BlockConfig", "color": "Green"})");
     engine::Resources::AddRoot(root, true);
     LoadTutorial(R"(, "tutorialGreenColorIndex": 7, "tutorialPinkColorIndex": 8)");
     EXPECT_EQ(tutorial->tutorialPinkColorIndex, 1);
@@ -298,7 +298,8 @@ TEST_F(Tutorial, AuthoredColoursStayWhenTheLookupIsOffAndASecondTutorialRemovesI
 TEST(TutorialHole, TheAutomaticRadiusIsHalfTheLargerSideAndAtLeastTwentyPixels) {
     testing_support::TestApp app;
     auto root = app.DataDir() / "resources";
-    WriteResource(root, "Materials/SharedHole.json", R"({"name": "Hole", "floats": {"_HoleSoftnessPx": 3}})");
+    WriteTutorialFile(root, "Materials/SharedHole.json",
+                      R"({"name": "Hole", "floats": {"_HoleSoftnessPx": 3}})");
     engine::Resources::AddRoot(root, true);
     // An overlay canvas without a scaler: canvas units are screen pixels (1080 x 1920).
     app.LoadScene("Hole", R"({"objects": [{"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}],

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int AttemptsPerMove = 8;
 
-struct Grid {
+struct ShuffleGrid {
     const std::vector<int>& tiles;
     int rows;
     int columns;
@@ -21,7 +21,7 @@ struct Grid {
 
 // Grows a connected patch of untouched cells of the seed's colour, in random order, diagonals
 // included (the game's groups are). The growth order is kept: any prefix of it is still connected.
-std::vector<int> GrowPatch(const Grid& grid, int seed, int size, Rng& rng) {
+std::vector<int> GrowPatch(const ShuffleGrid& grid, int seed, int size, Rng& rng) {
     const int color = grid.tiles[seed];
     std::vector<int> patch;
     std::vector<bool> queued(grid.tiles.size(), false);
@@ -53,7 +53,7 @@ std::vector<int> GrowPatch(const Grid& grid, int seed, int size, Rng& rng) {
     return patch;
 }
 
-int PickSeed(const Grid& grid, const std::vector<int>& avoidColors, Rng& rng) {
+int PickSeed(const ShuffleGrid& grid, const std::vector<int>& avoidColors, Rng& rng) {
     std::vector<int> candidates;
     for (int cell = 0; cell < static_cast<int>(grid.tiles.size()); ++cell) {
         const int color = grid.tiles[cell];
@@ -87,7 +87,7 @@ std::vector<int> Shuffler::Shuffle(const std::vector<int>& tiles, int rows, int 
                                    const ShuffleSettings& settings) {
     Rng rng(settings.seed);
     std::vector<int> blocks = tiles;
-    Grid grid{tiles, rows, columns, std::vector<bool>(tiles.size(), false)};
+    ShuffleGrid grid{tiles, rows, columns, std::vector<bool>(tiles.size(), false)};
     int tileCount = 0;
     for (size_t cell = 0; cell < tiles.size(); ++cell) {
         grid.untouched[cell] = tiles[cell] != 0;

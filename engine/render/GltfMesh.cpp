@@ -22,7 +22,7 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
 
 // The model and the buffers it names are read only from regular files: a named pipe or a device in a
 // file's place is refused rather than waited on.
-bool ReadRegularFile(std::vector<unsigned char>* out, std::string* error, const std::string& file, void*) {
+bool ReadModelFile(std::vector<unsigned char>* out, std::string* error, const std::string& file, void*) {
     auto text = Resources::ReadFile(file);
     if (!text) {
         if (error)
@@ -192,7 +192,7 @@ bool AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
 std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, std::string& error) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
-    loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath, &ReadRegularFile,
+    loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath, &ReadModelFile,
                            &tinygltf::WriteWholeFile, nullptr});
     tinygltf::Model model;
     std::string warning;

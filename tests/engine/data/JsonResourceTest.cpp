@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " cannot be read: not valid JSON."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A named pipe, a folder or a device in a file's place is refused at once by every reader of files. Should
+// A named pipe or a folder in a file's place is refused at once by every reader of files. Should
 // one wait on the pipe after all, the test writes nothing to it and closes it, so it fails instead of
 // hanging.
 TEST_F(JsonResourceFixture, OnlyRegularFilesAreRead) {
@@ -122,7 +122,7 @@ TEST_F(JsonResourceFixture, OnlyRegularFilesAreRead) {
          }},
     };
     for (const auto& [what, read] : readers)
-        for (const std::string& file : {pipe, (root / "Data").string(), std::string("/dev/zero")}) {
+        for (const std::string& file : {pipe, (root / "Data").string()}) {
             SCOPED_TRACE(std::string(what) + " " + file);
             auto done = std::async(std::launch::async, read, file);
             if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {

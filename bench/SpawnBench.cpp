@@ -42,6 +42,12 @@ TEST_COMPONENT(LookupTarget)
 class Filler : public Component {};
 TEST_COMPONENT(Filler)
 
+// For the sibling lookups: a base and a derived type, and types in front of them on the object.
+class LookupBase : public Component {};
+class LookupDerived final : public LookupBase {};
+class LookupMissing : public Component {};
+template <int N> class Sibling : public Component {};
+
 // A root with nine children, each placed, with one part pointing at the root.
 std::string TenObjectTemplate() {
     std::string children;
@@ -112,6 +118,54 @@ static void BM_FindObjectOfTypeAmong10000(benchmark::State& state) {
         benchmark::DoNotOptimize(FindObjectOfType<LookupTarget>());
 }
 BENCHMARK(BM_FindObjectOfTypeAmong10000);
+
+namespace {
+
+template <class T> T* CastPerComponent(const SceneObject* o) {
+    for (auto& c : o->Components())
+        if (!c->IsDestroyPending())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
+    return nullptr;
+}
+
+template <class T> void LookUp(benchmark::State& state, const SceneObject* o, bool reference) {
+    if (reference)
+        for (auto _ : state)
+            benchmark::DoNotOptimize(CastPerComponent<T>(o));
+    else
+        for (auto _ : state)
+            benchmark::DoNotOptimize(o->GetComponent<T>());
+}
+
+} // namespace
+
+// GetComponent on an object with five components in front of the one asked for: by its own type, by
+// its base type, and for a type the object does not have (every component is looked at). The second
+// argument 1 runs the same walk with a dynamic_cast per component, as GetComponent once did.
+static void BM_GetComponentBehindFive(benchmark::State& state) {
+    testing_support::TestApp app;
+    app.LoadScene("Bench", R"({"objects": []})");
+    SceneObject* o = SceneObject::Create("holder");
+    o->AddComponent<Sibling<1>>();
+    o->AddComponent<Sibling<2>>();
+    o->AddComponent<Sibling<3>>();
+    o->AddComponent<Sibling<4>>();
+    o->AddComponent<LookupDerived>();
+    app.Step();
+    const bool reference = state.range(1) != 0;
+    static const char* const Kinds[] = {"own type", "base type", "missing"};
+    state.SetLabel(std::string(Kinds[state.range(0)]) + (reference ? ", dynamic_cast each" : ""));
+    switch (state.range(0)) {
+    case 0:
+        return LookUp<LookupDerived>(state, o, reference);
+    case 1:
+        return LookUp<LookupBase>(state, o, reference);
+    default:
+        return LookUp<LookupMissing>(state, o, reference);
+    }
+}
+BENCHMARK(BM_GetComponentBehindFive)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // A point on one of 1,000 colliders among 10,000 objects.
 static void BM_OverlapPointAmong10000(benchmark::State& state) {

@@ -32,7 +32,9 @@ constexpr std::uint32_t FormatPcm = 1, FormatFloat = 3, FormatExtensible = 0xFFF
 
 } // namespace
 
-std::optional<AudioFileInfo> AudioFileInfo::ParseWav(std::span<const std::uint8_t> b, std::string* error) {
+std::optional<AudioFileInfo> AudioFileInfo::ParseWav(std::span<const std::uint8_t> b, std::string* error,
+                                                     std::uint64_t fileBytes) {
+    const std::uint64_t total = std::max<std::uint64_t>(fileBytes, b.size());
     if (b.size() < 12 || !Tag(b, 0, "RIFF") || !Tag(b, 8, "WAVE"))
         return Fail(error, "not a RIFF WAVE file");
     AudioFileInfo info;
@@ -61,7 +63,7 @@ std::optional<AudioFileInfo> AudioFileInfo::ParseWav(std::span<const std::uint8_
         } else if (Tag(b, at, "data")) {
             info.dataOffset = body;
             // Streamed writers leave the size at 0xFFFFFFFF; a cut-off file holds less than it says.
-            info.dataBytes = std::min<std::uint64_t>(size, available);
+            info.dataBytes = std::min<std::uint64_t>(size, total - body);
             haveData = true;
             // A compressed format's sample count may sit in a "fact" chunk after the data.
             bool needFact = haveFormat && format != FormatPcm && format != FormatFloat && !factFrames;

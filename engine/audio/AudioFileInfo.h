@@ -25,9 +25,11 @@ struct AudioFileInfo {
 
     double LengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 
-    // Null with the reason in `error` when the bytes are not a sound this can read.
+    // Null with the reason in `error` when the bytes are not a sound this can read. `fileBytes`, when
+    // given, is the size of the whole file of which `bytes` is the start: enough for a WAV whose chunks
+    // up to its data's header lie within them (the samples themselves need not be read).
     static std::optional<AudioFileInfo> ParseWav(std::span<const std::uint8_t> bytes,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr, std::uint64_t fileBytes = 0);
     static std::optional<AudioFileInfo> ParseOgg(std::span<const std::uint8_t> bytes,
                                                  std::string* error = nullptr);
     // Picks the parser from the bytes' signature ("RIFF" or "OggS").

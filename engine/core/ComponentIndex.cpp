@@ -80,16 +80,22 @@ const std::vector<std::uint32_t>& ComponentIndex::BucketsOf(std::size_t query) {
 void ComponentIndex::Add(Component* c) {
     if (c->_indexBucket != None)
         return;
-    auto [it, added] =
-        _byType.try_emplace(std::type_index(typeid(*c)), static_cast<std::uint32_t>(_buckets.size()));
-    if (added)
-        _buckets.emplace_back();
-    Bucket& b = _buckets[it->second];
-    c->_indexBucket = it->second;
+    const std::type_info& type = typeid(*c);
+    auto known = _byTypeInfo.find(&type);
+    if (known == _byTypeInfo.end()) {
+        auto [it, added] =
+            _byType.try_emplace(std::type_index(type), static_cast<std::uint32_t>(_buckets.size()));
+        if (added)
+            _buckets.emplace_back();
+        known = _byTypeInfo.emplace(&type, it->second).first;
+    }
+    const std::uint32_t bucket = known->second;
+    Bucket& b = _buckets[bucket];
+    c->_indexBucket = bucket;
     c->_indexAll = static_cast<std::uint32_t>(b.all.size());
     b.all.push_back(c);
     if (b.all.size() == 1)
-        Resolve(it->second);
+        Resolve(bucket);
 }
 
 void ComponentIndex::MarkActive(Component* c) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
 
     std::vector<Bucket> _buckets;
     std::unordered_map<std::type_index, std::uint32_t> _byType;
+    // The same by the address of the type's description: no name is hashed or compared. A type may have
+    // more than one description (one per shared library); each finds its file through _byType once.
+    std::unordered_map<const std::type_info*, std::uint32_t> _byTypeInfo;
     std::vector<std::vector<std::uint32_t>> _queryBuckets; // by query: the buckets whose type matches
 };
 

@@ -12,7 +12,7 @@ namespace engine {
 struct ComponentRegistry::Table {
     struct Entry {
         std::type_index type;
-        Factory factory;
+        Factory factory = nullptr;
     };
     // Looked up once for every component a scene or template makes: hashed, and by string_view.
     struct NameHash {
@@ -40,20 +40,28 @@ void ComponentRegistry::Add(std::string name, std::type_index type, Factory fact
         return;
     }
     t.names.emplace(type, name);
-    t.byName.emplace(std::move(name), Table::Entry{type, std::move(factory)});
+    t.byName.emplace(std::move(name), Table::Entry{type, factory});
 }
 
 void ComponentRegistry::Clear() {
     _table = std::make_unique<Table>();
     _error.clear();
+    ++_generation;
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
+    Factory factory = FactoryOf(name);
+    return factory ? factory() : nullptr;
+}
+
+ComponentRegistry::Factory ComponentRegistry::FactoryOf(std::string_view name) {
     auto& t = *Get()._table;
     auto it = t.byName.find(name);
-    if (it == t.byName.end())
-        return nullptr;
-    return it->second.factory();
+    return it == t.byName.end() ? nullptr : it->second.factory;
+}
+
+std::uint64_t ComponentRegistry::Generation() {
+    return Get()._generation;
 }
 
 bool ComponentRegistry::Has(std::string_view name) {

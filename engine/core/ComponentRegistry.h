@@ -12,6 +12,7 @@
 // scene can never build the wrong one. Registering the same type under the same name again is harmless.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,12 +26,15 @@ class Component;
 
 class ComponentRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<Component>()>;
+    // A plain function: valid for the whole process, so compiled templates may keep one.
+    using Factory = std::unique_ptr<Component> (*)();
 
     // ---- registering (at start-up) -------------------------------------------------------------------
     static ComponentRegistry& Get(); // the process's table, filled by App::Init
     template <class T> void Add(std::string name) {
-        Add(std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); });
+        Add(
+            std::move(name), std::type_index(typeid(T)),
+            +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
     }
     void Add(std::string name, std::type_index type, Factory factory);
     // The first clash since the last Clear, as a message that names the fix ("" when none).
@@ -39,6 +43,10 @@ public:
 
     // ---- looking up --------------------------------------------------------------------------------
     static std::unique_ptr<Component> Create(std::string_view name); // nullptr for unknown names
+    static Factory FactoryOf(std::string_view name);                 // nullptr for unknown names
+    // Changes whenever a name may have come to mean another type (a Clear), so a factory looked up
+    // once can be kept until then.
+    static std::uint64_t Generation();
     static bool Has(std::string_view name);
     static const std::string& NameOf(std::type_index type); // "" when unregistered
     static std::vector<std::string> Names();
@@ -49,6 +57,7 @@ private:
     struct Table;
     std::unique_ptr<Table> _table;
     std::string _error;
+    std::uint64_t _generation = 0;
 };
 
 // What a subsystem hands the app: a function that adds its types.

@@ -18,7 +18,84 @@ SlotTable& Table() {
     return table;
 }
 
+// Blocks in steps of 16 bytes up to MaxPooled, carved from large chunks; a freed block waits in its
+// size's list for the next object of that size. Chunks are kept for the process's life (never destroyed,
+// so an object freed during static destruction still finds its pool). Sanitized builds use the general
+// allocator, so every misuse of an object's memory is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Pooled = false;
+#else
+constexpr bool Pooled = true;
+#endif
+constexpr std::size_t Granule = 16;
+constexpr std::size_t MaxPooled = 2048;
+constexpr std::size_t ChunkBytes = 256 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockPool {
+    FreeBlock* free[MaxPooled / Granule + 1] = {};
+    char* cursor = nullptr;
+    char* end = nullptr;
+    std::vector<void*> chunks; // reachable, so leak checkers see them as in use
+
+    void* Take(std::size_t size) {
+        const std::size_t cls = (size + Granule - 1) / Granule;
+        if (FreeBlock* block = free[cls]) {
+            free[cls] = block->next;
+            return block;
+        }
+        const std::size_t bytes = cls * Granule;
+        if (static_cast<std::size_t>(end - cursor) < bytes) {
+            cursor = static_cast<char*>(::operator new(ChunkBytes));
+            end = cursor + ChunkBytes;
+            chunks.push_back(cursor);
+        }
+        void* block = cursor;
+        cursor += bytes;
+        return block;
+    }
+    void Give(void* p, std::size_t size) {
+        const std::size_t cls = (size + Granule - 1) / Granule;
+        auto* block = static_cast<FreeBlock*>(p);
+        block->next = free[cls];
+        free[cls] = block;
+    }
+};
+
+BlockPool& Pool() {
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
 } // namespace
+
+void* Object::operator new(std::size_t size) {
+    if (!Pooled || size == 0 || size > MaxPooled)
+        return ::operator new(size);
+    return Pool().Take(size);
+}
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+    if (!block)
+        return;
+    if (!Pooled || size == 0 || size > MaxPooled) {
+        ::operator delete(block, size);
+        return;
+    }
+    Pool().Give(block, size);
+}
+
+// Types aligned beyond the usual (none so far) use the general allocator.
+void* Object::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
+
+void Object::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
+    ::operator delete(block, size, alignment);
+}
 
 Object::Object() {
     auto& table = Table();

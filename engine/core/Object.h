@@ -4,7 +4,9 @@
 // when the object is destroyed, so a stale handle can be detected instead of dereferenced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId Id() const { return _id; }
+    // Objects come and go by the thousand (a board is built and torn down whole), so their memory comes
+    // from pools of equal-sized blocks: no general allocator work, and one instance's parts lie together.
+    // Main thread only, as the id table is.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept;
     // The object that lives in `id`'s slot, or nullptr when it was destroyed (or never existed).
     static Object* Resolve(ObjectId id);
 

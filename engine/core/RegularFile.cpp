@@ -30,16 +30,19 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
     int fd = OpenRegular(file, &info);
     if (fd < 0)
         return std::nullopt;
+    // Straight into the text, sized from the file: a read that brings exactly the size the file has
+    // needs no further read to find its end (one that brings less, or a file that grew, reads on).
     const std::size_t limit = maxBytes + 1;
-    std::string text;
-    text.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), limit));
-    char buffer[65536];
-    while (text.size() < limit) {
-        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-            continue;
+    const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    std::string text(std::min(expected, limit - 1) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            if (got >= limit)
+                break;
+            text.resize(std::min(text.size() * 2, limit));
         }
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -48,9 +51,12 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
             errno = why;
             return std::nullopt;
         }
-        break;
+        got += static_cast<std::size_t>(n);
+        if (n == 0 || (got == expected && got < text.size()))
+            break;
     }
     ::close(fd);
+    text.resize(got);
     return text;
 }
 

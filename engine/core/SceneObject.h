@@ -72,6 +72,7 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class Prototype; // sizes the component list of a copy at once
     SceneObject() = default;
 
     std::vector<SceneObject*> ChildObjects() const;
@@ -94,13 +95,14 @@ private:
 } // namespace engine
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 
 namespace engine {
 
 template <class T> T* SceneObject::GetComponent() const {
     for (auto& c : _components)
         if (!c->_destroyPending)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()))
                 return t;
     return nullptr;
 }
@@ -109,7 +111,7 @@ template <class T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : _components)
         if (!c->_destroyPending)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()))
                 out.push_back(t);
     return out;
 }
@@ -121,7 +123,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
     for (auto& c : _components) {
         if (c->_destroyPending)
             continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (firstOnly)
                 return;

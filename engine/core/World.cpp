@@ -31,8 +31,11 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
     _objects.push_back(std::move(object));
     _sceneOrderValid = false;
 
-    auto transform = ComponentRegistry::Create(transformType);
-    if (!dynamic_cast<Transform*>(transform.get())) {
+    // The plain kind, which nearly every object has, needs no lookup by name.
+    std::unique_ptr<Component> transform = transformType == "Transform"
+                                               ? std::make_unique<Transform>()
+                                               : ComponentRegistry::Create(transformType);
+    if (!transform || !ComponentCast<Transform>(transform.get())) {
         if (transformType != "Transform")
             Log::Error("\"" + std::string(transformType) + "\" is not a Transform type; using Transform.");
         transform = std::make_unique<Transform>();

@@ -46,6 +46,7 @@ constexpr const char* UpsertSql = "INSERT OR REPLACE INTO prefs (key, type, ival
 constexpr const char* DeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* DeleteAllSql = "DELETE FROM prefs";
 constexpr const char* SelectAllSql = "SELECT key, type, ivalue, fvalue, svalue FROM prefs";
+constexpr const char* DataVersionSql = "PRAGMA data_version";
 
 constexpr char DatabaseMagic[16] = "SQLite format 3"; // with its terminating zero, as on disk
 
@@ -132,23 +133,29 @@ struct PrefsStore::Impl {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;
     Cache cache;
     std::set<int> loggedErrorKinds; // primary SQLite result codes already reported
     bool dirty = false;             // a write failed: the file is behind the cache
     bool retryWrites = false;       // the file was only readable: the cache runs ahead, writes retried
+    // The file's change counter for other connections when the cache was loaded; once it moves, the cache
+    // may be behind the file and every write goes through.
+    sqlite3_int64 loadedVersion = -1;
+    bool otherWriters = false;
     std::chrono::steady_clock::time_point lastRetry{};
     std::function<bool()> acceptsWrites; // test seam: false opens the file as a read-only medium would
 
     ~Impl() { Close(); }
 
     void Close() {
-        for (sqlite3_stmt** stmt : {&upsert, &erase, &eraseAll}) {
+        for (sqlite3_stmt** stmt : {&upsert, &erase, &eraseAll, &dataVersion}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
         if (db)
             sqlite3_close_v2(db);
         db = nullptr;
+        loadedVersion = -1;
     }
 
     // ---- opening --------------------------------------------------------------------------------
@@ -329,13 +336,49 @@ struct PrefsStore::Impl {
             if (rc != SQLITE_OK)
                 return Fail(rc);
         }
-        for (auto [stmt, sql] :
-             {std::pair{&upsert, UpsertSql}, {&erase, DeleteSql}, {&eraseAll, DeleteAllSql}}) {
+        for (auto [stmt, sql] : {std::pair{&upsert, UpsertSql},
+                                 {&erase, DeleteSql},
+                                 {&eraseAll, DeleteAllSql},
+                                 {&dataVersion, DataVersionSql}}) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK)
                 return Fail(rc);
         }
-        return load ? LoadAll() : OpenResult{OpenStatus::Ok, {}};
+        OpenResult loaded = load ? LoadAll() : OpenResult{OpenStatus::Ok, {}};
+        if (loaded.status == OpenStatus::Ok)
+            loadedVersion = load ? DataVersion() : -1; // a cache kept from before is not the file's
+        return loaded;
+    }
+
+    // Other connections' commits since this one's last transaction change it; -1 when unknown.
+    sqlite3_int64 DataVersion() {
+        sqlite3_reset(dataVersion);
+        sqlite3_int64 version =
+            sqlite3_step(dataVersion) == SQLITE_ROW ? sqlite3_column_int64(dataVersion, 0) : -1;
+        sqlite3_reset(dataVersion);
+        return version;
+    }
+
+    // Whether the file already holds exactly `value` under the cached entry, so writing it again would
+    // only cost a commit (and, for a session's first write, the syncs of a new log). Only while the cache
+    // is known to mirror the file: nothing failed, and no other connection has written since it was read.
+    bool FileHolds(const Value& cached, const Value& value) {
+        if (!db || dirty || otherWriters || loadedVersion < 0 || cached.index() != value.index())
+            return false;
+        bool same = false;
+        if (auto* f = std::get_if<float>(&value)) {
+            float was = std::get<float>(cached);
+            same = std::memcmp(&was, f, sizeof was) == 0; // bit for bit: -0 and NaN payloads are values too
+        } else {
+            same = cached == value;
+        }
+        if (!same)
+            return false;
+        if (DataVersion() != loadedVersion) {
+            otherWriters = true;
+            return false;
+        }
+        return true;
     }
 
     // Runs `sql` and keeps the first column of its first row.
@@ -478,6 +521,8 @@ struct PrefsStore::Impl {
 
     void Set(std::string_view key, Value value) {
         auto it = cache.find(key);
+        if (it != cache.end() && FileHolds(it->second, value))
+            return;
         if (it == cache.end())
             it = cache.emplace(std::string(key), std::move(value)).first;
         else

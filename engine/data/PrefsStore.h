@@ -1,7 +1,8 @@
 // engine::PrefsStore — one persistent key-value file: int, float and string values under string keys.
 //
 // Every read is served from memory; every write is committed to the file before the call returns, so a
-// value survives the process being killed right after. Opening never fails: a file that is not a store
+// value survives the process being killed right after (setting the value the file already holds writes
+// nothing: there is nothing to commit). Opening never fails: a file that is not a store
 // we can read is moved aside (kept for the user, never deleted), the error is logged and a fresh store is
 // used. A healthy store that cannot be written (read-only, disk full) keeps its file: its values are read,
 // one warning says so, new values live in memory and the file is tried again on later writes. When

@@ -137,9 +137,16 @@ SceneObject* Prototype::Build(SceneObject* parent) const {
     if (_nodes.empty())
         return nullptr;
     World& world = World::Get();
+    if (_factoryGeneration != ComponentRegistry::Generation()) {
+        for (const Node& node : _nodes)
+            for (const ComponentValues& values : node.components)
+                values.factory = ComponentRegistry::FactoryOf(values.type);
+        _factoryGeneration = ComponentRegistry::Generation();
+    }
     std::vector<SceneObject*> made;
     made.reserve(_nodes.size());
     std::vector<Component*> components;
+    components.reserve(_nodes.size() * 2);
     // Every object and component first, as the loader does, so values may refer to any of them.
     for (const Node& node : _nodes) {
         SceneObject* above = node.parent < 0 ? parent : made[static_cast<std::size_t>(node.parent)];
@@ -148,8 +155,9 @@ SceneObject* Prototype::Build(SceneObject* parent) const {
         o->SetTag(node.tag);
         o->SetLayer(node.layer);
         o->SetActive(node.active); // the flag only: nothing is awake yet
+        o->_components.reserve(1 + node.components.size());
         for (const ComponentValues& values : node.components) {
-            Component* c = o->AddComponent(ComponentRegistry::Create(values.type));
+            Component* c = values.factory ? o->AddComponent(values.factory()) : nullptr;
             if (c && !values.enabled)
                 c->SetEnabled(false);
             components.push_back(c);

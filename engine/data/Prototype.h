@@ -10,6 +10,7 @@
 // references outside the tree stay as they are.
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/data/FieldTable.h"
 
@@ -44,6 +45,7 @@ private:
         std::string type;
         bool enabled = true;
         FieldValues values;
+        mutable ComponentRegistry::Factory factory = nullptr; // `type`'s, as of _factoryGeneration
     };
     struct Node {
         std::string name;
@@ -65,6 +67,8 @@ private:
     std::vector<Node> _nodes; // depth first: a parent before its children
     std::unordered_map<std::uint64_t, std::uint32_t> _nodeOfOriginal; // captured object's id -> node
     std::string _source; // for messages: the template's file, or "clone of ..."
+    // The registry generation the factories were looked up in: a copy looks up no names.
+    mutable std::uint64_t _factoryGeneration = UINT64_MAX;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -15,7 +16,7 @@ namespace {
 
 Canvas* EnabledCanvasOn(const SceneObject* o) {
     for (auto& c : o->Components())
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get());
+        if (auto* canvas = ComponentCast<Canvas>(c.get());
             canvas && canvas->IsEnabled() && !canvas->IsDestroyPending())
             return canvas;
     return nullptr;
@@ -32,7 +33,7 @@ void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& ou
     if (Canvas* c = EnabledCanvasOn(o); c && c != self && StartsOwnBatch(c))
         return; // drawn as a canvas of its own
     for (auto& comp : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (auto* g = ComponentCast<Graphic>(comp.get());
             g && g->IsActiveAndEnabled() && !g->IsDestroyPending())
             out.push_back(g);
     for (const Transform* child : o->GetTransform()->ChildrenList())
@@ -72,7 +73,8 @@ void Canvas::SetPlaneDistance(float distance) {
 }
 
 RectTransform* Canvas::GetRectTransform() const {
-    return dynamic_cast<RectTransform*>(GetTransform());
+    Transform* t = GetTransform();
+    return t ? ComponentCast<RectTransform>(t) : nullptr;
 }
 
 bool Canvas::IsRootCanvas() const {

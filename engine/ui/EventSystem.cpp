@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics2d/Collider2D.h"
@@ -64,14 +65,14 @@ Graphic* TopHit(const std::vector<Graphic*>& order, const Vec2& screen) {
 Component* FindHandler(SceneObject* object) {
     for (SceneObject* o = object; o; o = o->Parent())
         for (auto& c : o->Components())
-            if (dynamic_cast<InterfacePointerHandler*>(c.get()) && c->IsActiveAndEnabled() &&
+            if (ComponentCast<InterfacePointerHandler>(c.get()) && c->IsActiveAndEnabled() &&
                 !c->IsDestroyPending())
                 return c.get();
     return nullptr;
 }
 
 InterfacePointerHandler* AsHandler(Component* c) {
-    return c ? dynamic_cast<InterfacePointerHandler*>(c) : nullptr;
+    return c ? ComponentCast<InterfacePointerHandler>(c) : nullptr;
 }
 
 InterfacePointerEvent MakeEvent(PointerRecord& p, Component* handler, Graphic* hit) {

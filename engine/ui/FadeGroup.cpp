@@ -1,5 +1,6 @@
 #include "engine/ui/FadeGroup.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/data/FieldTable.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ template <class Visit> void ForEachGroup(const SceneObject* object, Visit visit)
     for (const SceneObject* o = object; o; o = o->Parent()) {
         bool stop = false;
         for (auto& c : o->Components()) {
-            auto* group = dynamic_cast<const FadeGroup*>(c.get());
+            auto* group = ComponentCast<const FadeGroup>(c.get());
             if (!group || !group->IsEnabled() || group->IsDestroyPending())
                 continue;
             visit(*group);

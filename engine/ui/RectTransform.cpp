@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/FieldTable.h"
 #include "engine/render/Camera.h"
@@ -77,13 +78,14 @@ const Canvas* RectTransform::DrivingCanvas() const {
     if (!Owner())
         return nullptr;
     for (auto& c : Owner()->Components())
-        if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->DrivesRect())
+        if (auto* canvas = ComponentCast<const Canvas>(c.get()); canvas && canvas->DrivesRect())
             return canvas;
     return nullptr;
 }
 
 RectF RectTransform::ParentRect() const {
-    if (auto* parent = dynamic_cast<const RectTransform*>(Parent()))
+    if (const Transform* up = Parent();
+        const auto* parent = up ? ComponentCast<const RectTransform>(up) : nullptr)
         return parent->Rect();
     return {};
 }
@@ -244,7 +246,7 @@ void RectTransform::ApplyLayoutWithin(const RectF& parent, const Canvas* canvas,
     if (recursive) {
         RectF mine = RectWithin(parent, canvas);
         for (Transform* child : ChildrenList())
-            if (auto* rt = dynamic_cast<RectTransform*>(child)) {
+            if (auto* rt = ComponentCast<RectTransform>(child)) {
                 const Canvas* childCanvas = rt->DrivingCanvas();
                 rt->ApplyLayoutWithin(childCanvas ? RectF{} : mine, childCanvas, true);
             }

@@ -260,7 +260,13 @@ SceneObject* BoardManager::InstantiateAtCell(const std::shared_ptr<engine::Templ
     SceneObject* object = engine::Instantiate(blueprint, parent);
     if (!object)
         return nullptr;
-    object->SetName(engine::Format("{0}_{1}_{2}", namePrefix, row, column));
+    // Built by hand: a thousand cells at a level's start, and the general formatter costs more than the copy.
+    std::string name = namePrefix;
+    name += '_';
+    name += std::to_string(row);
+    name += '_';
+    name += std::to_string(column);
+    object->SetName(std::move(name));
     object->GetTransform()->SetLocalPosition(CellCenter(row, column));
     return object;
 }

@@ -29,6 +29,7 @@ struct WavFormat {
     std::int64_t declaredDataSize = -1; // -1: the true size
     bool listChunkFirst = false;        // an odd-sized chunk before "data" (padding must be skipped)
     std::int64_t factFrames = -1;       // -1: no fact chunk
+    bool factAfterData = false;
 };
 
 Bytes Wav(const WavFormat& s) {
@@ -60,14 +61,18 @@ Bytes Wav(const WavFormat& s) {
         Put(b, 3, 4);
         b.insert(b.end(), {'a', 'b', 'c', 0}); // 3 bytes + 1 padding
     }
-    if (s.factFrames >= 0) {
+    auto fact = [&] {
         Put(b, "fact");
         Put(b, 4, 4);
         Put(b, static_cast<std::uint64_t>(s.factFrames), 4);
-    }
+    };
+    if (s.factFrames >= 0 && !s.factAfterData)
+        fact();
     Put(b, "data");
     Put(b, s.declaredDataSize >= 0 ? static_cast<std::uint64_t>(s.declaredDataSize) : dataBytes, 4);
     b.resize(b.size() + dataBytes, 0);
+    if (s.factFrames >= 0 && s.factAfterData)
+        fact();
     std::uint32_t riff = static_cast<std::uint32_t>(b.size() - 8);
     for (int i = 0; i < 4; ++i)
         b[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
@@ -215,6 +220,26 @@ TEST(AudioClip, ResourcesKnowTheirLengthAndBrokenOnesStaySilent) {
     auto theme = Resources::Load<AudioClip>("Sounds/Theme");
     ASSERT_TRUE(theme);
     EXPECT_FLOAT_EQ(theme->Length(), 2);
+
+    // Long files: the length is known without their samples, whatever lies after them.
+    struct Long {
+        const char* name;
+        WavFormat format;
+        double seconds;
+    } longs[] = {
+        {"Long", {.rate = 44100, .frames = 88200}, 2.0},
+        {"LongCutOff", {.rate = 44100, .frames = 44100, .declaredDataSize = 88200 * 2}, 1.0},
+        {"LongCompressed",
+         {.format = 2, .bits = 8, .frames = 40000, .factFrames = 16000, .factAfterData = true},
+         2.0},
+    };
+    for (auto& c : longs) {
+        write((std::string(c.name) + ".wav").c_str(), Wav(c.format));
+        auto clip = Resources::Load<AudioClip>(std::string("Sounds/") + c.name);
+        ASSERT_TRUE(clip) << c.name;
+        EXPECT_FLOAT_EQ(clip->Length(), static_cast<float>(c.seconds)) << c.name;
+        EXPECT_EQ(clip->info.dataOffset, 44u) << c.name;
+    }
 
     EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Missing"), nullptr);
     EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Broken"), nullptr);

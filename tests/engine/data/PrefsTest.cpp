@@ -282,6 +282,43 @@ TEST_F(PrefsStoreTest, AValueWrittenJustBeforeSigkillSurvives) {
     EXPECT_TRUE(AsideFiles().empty());
 }
 
+// The start of a level sets values that usually have not changed; those writes must cost no commit (the
+// first commit of a session also syncs a new log), and must still happen when the file is not what the
+// store last read.
+TEST_F(PrefsStoreTest, SettingTheValueTheFileHoldsWritesNothingUnlessAnotherConnectionChangedIt) {
+    const fs::path wal = fs::path(StorePath().string() + "-wal");
+    auto walBytes = [&] {
+        std::error_code ec;
+        auto size = fs::file_size(wal, ec);
+        return ec ? 0 : size;
+    };
+    {
+        PrefsStore store(StorePath());
+        store.SetInt("game_level", 293);
+        store.SetFloat("volume", 0.f);
+        store.SetString("lang", "zh");
+    }
+    {
+        PrefsStore store(StorePath());
+        store.SetInt("game_level", 293);
+        store.SetFloat("volume", 0.f);
+        store.SetString("lang", "zh");
+        EXPECT_EQ(walBytes(), 0u) << "an unchanged value was written again";
+        store.SetFloat("volume", -0.f); // another bit pattern is another value
+        EXPECT_GT(walBytes(), 0u);
+    }
+    {
+        PrefsStore store(StorePath());
+        RunSql(StorePath(), "UPDATE prefs SET ivalue = 7 WHERE key = 'game_level'");
+        store.SetInt("game_level", 293); // what the store read, but no longer what the file holds
+        store.SetString("lang", "zh");
+    }
+    PrefsStore reopened(StorePath());
+    EXPECT_EQ(reopened.GetInt("game_level"), 293);
+    EXPECT_EQ(reopened.GetString("lang"), "zh");
+    EXPECT_TRUE(Errors().empty());
+}
+
 // ---- damaged files ----------------------------------------------------------------------------------
 
 struct DamageCase {

@@ -26,11 +26,15 @@
 // Body::SetPosition teleports to an exact place whatever is drawn.
 //
 // ---- contacts --------------------------------------------------------------------------------------------
-// Calls go to every enabled component of the collider's object and, for a collider on a child object, of
-// the body's object too. A collider that is disabled, deactivated or destroyed ends its contacts at that
-// moment: the pending calls are delivered first, then the other side gets its end (or exit) while the
-// leaving object still exists (from inside a contact call, the end waits behind the calls already queued).
-// The leaving side gets no calls. No call ever names a freed object.
+// Two colliders touch while their shapes are within the contact distance (about 0.02 units) of each other,
+// for a body made of several shapes (or of one set off its centre) exactly as for a lone shape. (A platform
+// moved by writing its transform has no speed of its own: what rests on it falls after it each step, and
+// loses it if the gap grows past that distance; move it with MovePosition to carry.) Calls go to every
+// enabled component of the collider's object and, for a collider on a child object, of the body's object too.
+// A collider that is disabled, deactivated or destroyed ends its contacts at that moment: the pending calls
+// are delivered first, then the other side gets its end (or exit) while the leaving object still exists (from
+// inside a contact call, the end waits behind the calls already queued). The leaving side gets no calls. No
+// call ever names a freed object.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -11,10 +11,16 @@
 #include "engine/physics3d/Body.h"
 #include "engine/physics3d/Collider.h"
 #include "engine/physics3d/Contact.h"
+#include "engine/physics3d/PairTable.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshView.h"
 
+// The box shape's inline plane query trips GCC's uninitialised-use analysis once a class derived from it
+// (PaddedChild below) makes this file emit it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletDynamicsCommon.h>
+#pragma GCC diagnostic pop
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
@@ -23,7 +29,6 @@
 #include <cmath>
 #include <deque>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace engine::physics3d {
 
@@ -48,9 +53,31 @@ Quat FromBt(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
 
-const PhysicsMaterial& DefaultMaterial() {
-    static const PhysicsMaterial material;
-    return material;
+const PhysicsMaterial g_defaultMaterial;
+
+// Bullet drops the contact of a compound's child the moment the child's bounding box stops overlapping
+// the other shape's, while a lone shape keeps its points up to the contact distance. A body whose
+// collider sits off its centre (or that has several) is a compound, so resting on a platform that sinks
+// away would end and begin its contact every few steps. Its children's boxes are therefore padded by
+// that distance: a contact of a compound lasts exactly as long as one of a lone shape. (Convex hulls made
+// from meshes are left as they are.)
+template <class Shape> class PaddedChild final : public Shape {
+public:
+    using Shape::Shape;
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        Shape::getAabb(t, lo, hi);
+        const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        lo -= pad;
+        hi += pad;
+    }
+};
+
+// A lone shape as it is, or the child of a compound with its padded box.
+template <class Shape, class... Args>
+std::unique_ptr<btCollisionShape> NewShape(bool single, Args&&... args) {
+    if (single)
+        return std::make_unique<Shape>(std::forward<Args>(args)...);
+    return std::make_unique<PaddedChild<Shape>>(std::forward<Args>(args)...);
 }
 
 } // namespace
@@ -148,9 +175,9 @@ struct PhysicsWorld::Impl {
     std::vector<int> hooks;             // frame hooks, removed at shutdown
 
     std::vector<PairRecord> current; // the touching pairs after the last step
-    std::unordered_map<std::uint64_t, std::size_t> currentIndex;
+    PairTable currentIndex;
     std::vector<PairRecord> scratch;
-    std::unordered_map<std::uint64_t, std::size_t> scratchIndex;
+    PairTable scratchIndex;
     std::vector<ContactEvent> events;
     std::deque<Contact> contacts; // by nesting depth of delivery; a deque keeps them in place
     std::size_t delivered = 0;
@@ -162,11 +189,11 @@ struct PhysicsWorld::Impl {
         btDiscreteDynamicsWorld& world = bullet->world;
         world.setGravity(ToBt(gravity));
         world.getDispatchInfo().m_allowedCcdPenetration = 0.001f;
-        // The solver stops iterating once no contact's velocity changes by more than about 0.3 mm/s in a
-        // pass (the squared change below this): resting and settled contacts, warm-started from the last
-        // step, converge in a pass or two instead of running all ten. A thousand resting bodies step
-        // about 15 % faster; what moves is not visibly different.
-        world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-7f;
+        // The solver stops iterating once a pass changes the contacts' velocities by less than 1 mm/s in
+        // all (the sum of their squared changes below this): resting and settled contacts, warm-started
+        // from the last step, converge in a pass or two instead of running all ten. What moves is not
+        // visibly different.
+        world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
     }
 
     // ---- nodes ------------------------------------------------------------------------------------------
@@ -290,22 +317,22 @@ struct PhysicsWorld::Impl {
         switch (c.GetShape()) {
         case Collider::Shape::Box: {
             Vec3 half = glm::max(static_cast<BoxCollider&>(c).size * s * 0.5f, Vec3(1e-4f));
-            return std::make_unique<btBoxShape>(ToBt(half));
+            return NewShape<btBoxShape>(single, ToBt(half));
         }
         case Collider::Shape::Sphere:
-            return std::make_unique<btSphereShape>(
-                std::max(1e-4f, static_cast<SphereCollider&>(c).radius * std::max({s.x, s.y, s.z})));
+            return NewShape<btSphereShape>(
+                single, std::max(1e-4f, static_cast<SphereCollider&>(c).radius * std::max({s.x, s.y, s.z})));
         case Collider::Shape::Capsule: {
             auto& cap = static_cast<CapsuleCollider&>(c);
             float r = std::max(1e-4f, cap.radius * radialScale(cap.direction));
             float h = std::max(0.0f, cap.height * axisScale(cap.direction) - 2 * r);
             switch (cap.direction) {
             case ShapeAxis::X:
-                return std::make_unique<btCapsuleShapeX>(r, h);
+                return NewShape<btCapsuleShapeX>(single, r, h);
             case ShapeAxis::Z:
-                return std::make_unique<btCapsuleShapeZ>(r, h);
+                return NewShape<btCapsuleShapeZ>(single, r, h);
             default:
-                return std::make_unique<btCapsuleShape>(r, h);
+                return NewShape<btCapsuleShape>(single, r, h);
             }
         }
         case Collider::Shape::Cylinder: {
@@ -314,11 +341,11 @@ struct PhysicsWorld::Impl {
             float h = std::max(1e-4f, cyl.height * axisScale(cyl.direction) * 0.5f);
             switch (cyl.direction) {
             case ShapeAxis::X:
-                return std::make_unique<btCylinderShapeX>(btVector3(h, r, r));
+                return NewShape<btCylinderShapeX>(single, btVector3(h, r, r));
             case ShapeAxis::Z:
-                return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
+                return NewShape<btCylinderShapeZ>(single, btVector3(r, r, h));
             default:
-                return std::make_unique<btCylinderShape>(btVector3(r, h, r));
+                return NewShape<btCylinderShape>(single, btVector3(r, h, r));
             }
         }
         case Collider::Shape::Mesh:
@@ -781,8 +808,8 @@ struct PhysicsWorld::Impl {
     // The place of a touching pair in this step's list, added on first sight.
     std::size_t PairIndex(Collider* first, Collider* second, bool swapped, const Part* partA,
                           const Part* partB) {
-        auto [it, added] = scratchIndex.try_emplace(Key(first->Id(), second->Id()), scratch.size());
-        if (added) {
+        const std::size_t index = scratchIndex.FindOrAdd(Key(first->Id(), second->Id()), scratch.size());
+        if (index == scratch.size()) {
             PairRecord pair;
             pair.a = first->Id();
             pair.b = second->Id();
@@ -791,13 +818,12 @@ struct PhysicsWorld::Impl {
             pair.relativeVelocity = swapped ? vb - va : va - vb;
             scratch.push_back(pair);
         }
-        return it->second;
+        return index;
     }
 
     void RecordContacts() {
         scratch.clear();
-        scratchIndex.clear();
-        scratchIndex.reserve(current.size() * 2 + 16);
+        scratchIndex.Reset(current.size() + 16);
         const int manifolds = bullet ? bullet->dispatcher.getNumManifolds() : 0;
         for (int m = 0; m < manifolds; ++m) {
             btPersistentManifold* manifold = bullet->dispatcher.getManifoldByIndexInternal(m);
@@ -839,28 +865,31 @@ struct PhysicsWorld::Impl {
         for (PairRecord& pair : current)
             pair.seen = false;
         for (const PairRecord& pair : scratch) {
-            auto it = currentIndex.find(Key(pair.a, pair.b));
-            if (it != currentIndex.end())
-                current[it->second].seen = true;
-            events.push_back({it != currentIndex.end() ? EventKind::Stay : EventKind::Begin, pair});
+            const std::size_t* at = currentIndex.Find(Key(pair.a, pair.b));
+            if (at)
+                current[*at].seen = true;
+            events.push_back({at ? EventKind::Stay : EventKind::Begin, pair});
         }
         for (const PairRecord& pair : current)
             if (!pair.seen)
                 events.push_back({EventKind::End, pair});
         std::swap(current, scratch);
-        std::swap(currentIndex, scratchIndex);
+        currentIndex.Swap(scratchIndex);
     }
 
     static const PhysicsMaterial& MaterialOf(const Collider* c) {
-        return c && c->material ? *c->material : DefaultMaterial();
+        return c && c->material ? *c->material : g_defaultMaterial;
     }
 
-    // Static friction while the two surfaces rest against each other, dynamic once they slide.
+    // Static friction while the two surfaces rest against each other, dynamic once they slide. The
+    // sliding speed is only worked out when one of the materials tells the two apart.
     static void CombineMaterials(btManifoldPoint& p, const Collider* ca, const Collider* cb,
-                                 float slidingSpeed) {
+                                 const btCollisionObject* a, const btCollisionObject* b) {
         const PhysicsMaterial& ma = MaterialOf(ca);
         const PhysicsMaterial& mb = MaterialOf(cb);
-        const bool resting = slidingSpeed < StaticFrictionSpeed;
+        const bool distinct =
+            ma.staticFriction != ma.dynamicFriction || mb.staticFriction != mb.dynamicFriction;
+        const bool resting = distinct && SlidingSpeed(p, a, b) < StaticFrictionSpeed;
         p.m_combinedFriction =
             PhysicsMaterial::Combine(resting ? ma.staticFriction : ma.dynamicFriction, ma.frictionCombine,
                                      resting ? mb.staticFriction : mb.dynamicFriction, mb.frictionCombine);
@@ -880,7 +909,7 @@ struct PhysicsWorld::Impl {
     }
 
     static void RefreshFriction(btManifoldPoint& p, Collider* ca, Collider* cb, btPersistentManifold* m) {
-        CombineMaterials(p, ca, cb, SlidingSpeed(p, m->getBody0(), m->getBody1()));
+        CombineMaterials(p, ca, cb, m->getBody0(), m->getBody1());
     }
 
     static bool ContactAdded(btManifoldPoint& p, const btCollisionObjectWrapper* w0, int, int index0,
@@ -889,8 +918,7 @@ struct PhysicsWorld::Impl {
         auto* b = static_cast<Part*>(w1->getCollisionObject()->getUserPointer());
         if (!a || !b)
             return false;
-        CombineMaterials(p, a->At(index0), b->At(index1),
-                         SlidingSpeed(p, w0->getCollisionObject(), w1->getCollisionObject()));
+        CombineMaterials(p, a->At(index0), b->At(index1), w0->getCollisionObject(), w1->getCollisionObject());
         return false;
     }
 
@@ -906,10 +934,10 @@ struct PhysicsWorld::Impl {
             }
             // Swap the last pair into the hole, so a scene of many bodies unloads in linear time.
             ended.push_back(current[i]);
-            currentIndex.erase(Key(current[i].a, current[i].b));
+            currentIndex.Erase(Key(current[i].a, current[i].b));
             if (i + 1 != current.size()) {
                 current[i] = current.back();
-                currentIndex[Key(current[i].a, current[i].b)] = i;
+                currentIndex.Set(Key(current[i].a, current[i].b), i);
             }
             current.pop_back();
         }
@@ -953,24 +981,34 @@ struct PhysicsWorld::Impl {
                                                       &typeid(BoxCollider),     &typeid(SphereCollider),
                                                       &typeid(CapsuleCollider), &typeid(CylinderCollider),
                                                       &typeid(MeshCollider),    &typeid(MeshView)};
-        const std::type_info& type = typeid(c);
+        // By address: each of these types has one type record in the program, and a miss only costs the
+        // calls (type_info's own comparison falls back to comparing names, on every miss).
+        const std::type_info* type = &typeid(c);
         for (const std::type_info* q : quiet)
-            if (type == *q)
+            if (type == q)
                 return true;
         return false;
     }
 
+    // The collider's object, and its body's object when that is another one.
+    static std::array<SceneObject*, 2> ReceiverObjects(const Collider* c) {
+        std::array<SceneObject*, 2> objects{c->Owner(), nullptr};
+        if (Body* b = c->_node ? c->_node->body : nullptr; b && b->Owner() != c->Owner())
+            objects[1] = b->Owner();
+        return objects;
+    }
+
     static bool AnyListener(Collider* c) {
-        bool any = false;
-        ForEachReceiver(c, [&](Component* component) { any = any || !Quiet(*component); });
-        return any;
+        for (SceneObject* o : ReceiverObjects(c))
+            if (o)
+                for (const auto& component : o->Components())
+                    if (!Quiet(*component) && component->IsActiveAndEnabled())
+                        return true;
+        return false;
     }
 
     template <class F> static void ForEachReceiver(Collider* c, F&& call) {
-        SceneObject* objects[2] = {c->Owner(), nullptr};
-        if (Body* b = c->_node ? c->_node->body : nullptr; b && b->Owner() != c->Owner())
-            objects[1] = b->Owner();
-        for (SceneObject* o : objects) {
+        for (SceneObject* o : ReceiverObjects(c)) {
             if (!o)
                 continue;
             const auto& list = o->Components();
@@ -1194,7 +1232,7 @@ void PhysicsWorld::Shutdown() {
     _impl->pending.clear();
     _impl->events.clear();
     _impl->current.clear();
-    _impl->currentIndex.clear();
+    _impl->currentIndex.Clear();
     gContactAddedCallback = nullptr;
     g_current = nullptr;
 }

@@ -127,6 +127,21 @@ void RenderFrame::AddBatches(const std::vector<std::uint32_t>& picked) {
     }
 }
 
+void RenderFrame::SortForDrawing(const Vec3& eye, const Vec3& forward) {
+    // By the far end of each view's bounds along the view: small things in front go first, so the large
+    // ground behind them is not shaded where they cover it (a rasteriser skips what the depth test hides).
+    // Blended views go the other way, the farthest first, so what is in front blends over what is behind.
+    _sortKeys.resize(_candidates.size());
+    const Vec3 reach = glm::abs(forward);
+    for (std::uint32_t i : _picked) {
+        const Candidate& c = _candidates[i];
+        const float farEnd = glm::dot(c.bounds.center - eye, forward) + glm::dot(reach, c.bounds.extents);
+        _sortKeys[i] = c.blended ? -farEnd : farEnd;
+    }
+    std::stable_sort(_picked.begin(), _picked.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return _sortKeys[a] < _sortKeys[b]; });
+}
+
 void RenderFrame::Build() {
     cameras.clear();
     batches.clear();
@@ -188,6 +203,7 @@ void RenderFrame::Build() {
             if (frustum.Intersects(_candidates[i].bounds))
                 _picked.push_back(static_cast<std::uint32_t>(i));
         culled += _candidates.size() - _picked.size();
+        SortForDrawing(pass.eye, pass.forward);
         pass.firstBatch = batches.size();
         AddBatches(_picked);
         pass.endBatch = batches.size();

@@ -8,7 +8,9 @@
 //              thousand cubes of a few colours is a handful of batches: colour travels per instance);
 //              a camera's opaque batches come first, then the blended ones (alpha below 1 or a picture
 //              with transparency);
-//   instances  each drawn view's model matrix, normal matrix and colour, grouped by batch;
+//   instances  each drawn view's model matrix, normal matrix and colour, grouped by batch; opaque ones
+//              front to back by the far end of their bounds (a big ground after what stands on it),
+//              blended ones back to front;
 //   light      the main directional light (or none: every face at its plain colour);
 //   shadow     the light's one shadow map: an orthographic box along the light around the part of the
 //              shadow camera's view within `shadowDistance`, cut down to the bounds of the meshes the
@@ -125,11 +127,13 @@ private:
         bool casts;
     };
     void CollectMeshes();
+    void SortForDrawing(const Vec3& eye, const Vec3& forward); // orders _picked
     void AddBatches(const std::vector<std::uint32_t>& picked);
     void BuildShadow(const CameraPass& pass);
 
     std::vector<Candidate> _candidates;
     std::vector<std::uint32_t> _picked, _batchOf;
+    std::vector<float> _sortKeys; // per candidate
     std::vector<DrawItem2D> _scratch2D;
 };
 

@@ -155,6 +155,7 @@ void Texture::Decode() const {
     if (!ok) {
         Log::Warning("The picture " + _file.string() + " cannot be read; it shows as the placeholder.");
         Fill(_pixels, Magenta);
+        _file.clear();
     }
     _decoded.store(true, std::memory_order_release);
 }

@@ -48,7 +48,10 @@ public:
     const std::vector<std::uint8_t>& Pixels() const; // width * height * 4; decodes on first use
     std::vector<std::uint8_t>& MutablePixels();      // for editing: call Apply() when done
     bool PixelsDecoded() const;                      // false while a file's pixels have not been needed
-    Color GetPixel(int x, int y) const;              // y from the top; clamped to the edges
+    // The PNG the pixels come (or came) from; empty for pictures made in memory and for a file that
+    // could not be decoded (its pixels are the placeholder's).
+    const std::filesystem::path& SourceFile() const { return _file; }
+    Color GetPixel(int x, int y) const; // y from the top; clamped to the edges
     void SetPixel(int x, int y, Color c);
     void Apply() { ++version; }
 
@@ -56,7 +59,7 @@ private:
     void Decode() const;
 
     mutable std::vector<std::uint8_t> _pixels;
-    std::filesystem::path _file; // where the pixels come from until they are decoded
+    mutable std::filesystem::path _file; // where the pixels come from (cleared when they cannot be read)
     mutable std::mutex _decodeMutex;
     mutable std::atomic<bool> _decoded{true};
 };

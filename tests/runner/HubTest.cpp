@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace engine;
@@ -117,7 +118,21 @@ TEST_F(HubWaitTest, FieldAtThreeRefillsOneCoinEveryTenSecondsUpToTwenty) {
 
 TEST_F(HubTest, TouchedCoinPaysAndLeavesTheField) {
     Open();
-    GetMoney* coin = FindObjectsOfType<GetMoney>().front();
+    // The field is random: take the coin with the most room around it, so the player touches only that one.
+    GetMoney* coin = nullptr;
+    float room = -1;
+    for (GetMoney* candidate : FindObjectsOfType<GetMoney>()) {
+        float nearest = 1e9f;
+        for (GetMoney* other : FindObjectsOfType<GetMoney>())
+            if (other != candidate)
+                nearest = std::min(nearest, glm::distance(candidate->GetTransform()->Position(),
+                                                          other->GetTransform()->Position()));
+        if (nearest > room) {
+            room = nearest;
+            coin = candidate;
+        }
+    }
+    ASSERT_NE(coin, nullptr);
     Vec3 at = coin->GetTransform()->Position();
     PutPlayer({at.x, at.y - 0.1f, at.z});
     EXPECT_EQ(Prefs::GetInt("New_Money", 0), 1);

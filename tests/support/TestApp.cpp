@@ -28,6 +28,9 @@ TestApp::TestApp(engine::AppOptions options) : _dataDir(MakeTempDir()) {
     engine::Log::AddSink(_capture);
     options.headless = true;
     options.quietConsole = true;
+    // The same random draws in every test whatever ran before it.
+    if (!options.seed)
+        options.seed = 20261226;
     if (options.dataDir.empty())
         options.dataDir = _dataDir.string();
     _app = std::make_unique<engine::App>(options);

@@ -228,13 +228,21 @@ def world():
     return objs
 
 
+# A name label's object stays NAME_HEIGHT above its target's pivot, which on the runners sits at the hips;
+# their heads reach HEAD_TOP above it. The text inside the label hangs down to just over the head.
+NAME_HEIGHT = 2.1
+HEAD_TOP = 0.75
+
+
 def name_label(obj_name, kind, text, target, color, scale=0.012):
     comp = {"type": kind}
     if target:
         comp["target"] = target
-    return {"name": obj_name, "rect": {"sizeDelta": [240, 60], "scale": [scale, scale, scale]},
+    height = 60
+    drop = (HEAD_TOP + 0.2 + height * scale / 2 - NAME_HEIGHT) / scale
+    return {"name": obj_name, "rect": {"sizeDelta": [240, height], "scale": [scale, scale, scale]},
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, comp],
-            "children": [label("Text", text, 40, rect((0, 0), (1, 1)), color)]}
+            "children": [label("Text", text, 40, rect((0, 0), (1, 1), (0, round(drop))), color)]}
 
 
 def coin_canvas():

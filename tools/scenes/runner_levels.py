@@ -143,8 +143,8 @@ class Route:
         if self.frame < self.ready:  # still landing from the last jump: walk on a little first
             self.walk(heading, (self.ready - self.frame) * SPEED / FPS)
         self.hold(KEYS[heading])
-        # A second press a few frames on catches a take-off from a moving stone that had just lost touch;
-        # after a take-off it does nothing.
+        # A second press a few frames on catches a take-off pressed just before the landing counts (the ray
+        # down sees the ground a moment before the contact begins); after a take-off it does nothing.
         for k in range(presses):
             self.lines.append(f"{self.frame + 3 * k} key Space")
         self.jumps += 1
@@ -436,7 +436,7 @@ class Course:
                      extra=[{"type": "Body", "isKinematic": True}])
             names.append(o["name"])
             self.objects.append(o)
-        self.hop_chain(count, 7, 4.4, make, presses=5)
+        self.hop_chain(count, 7, 4.4, make)
         c = self.along(0)
         self.objects.append({"name": self.name("Wave"), "transform": {"position": r2((c[0], self.y - 0.2, c[2]))},
                              "components": [{"type": "JiGuan_FuDong", "amplitude": opts.get("amplitude", 0.2),

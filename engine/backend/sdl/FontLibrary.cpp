@@ -19,6 +19,13 @@ FontLibrary::Entry& FontLibrary::Find(std::string_view resourcePath) {
     if (auto file = Resources::FindFile(resourcePath, {".ttc", ".ttf", ".otf"})) {
         std::string error;
         entry.font = TrueTypeFont::Open(*file, error);
+        if (entry.font && !_cacheFolder.empty()) {
+            // FNV-1a of the font's path names its cache file: stable from run to run.
+            std::uint64_t h = 1469598103934665603ull;
+            for (unsigned char c : file->string())
+                h = (h ^ c) * 1099511628211ull;
+            entry.font->UseCache(_cacheFolder / (std::to_string(h) + ".glyphs"));
+        }
         if (entry.font)
             entry.metrics = std::make_shared<TrueTypeFontMetrics>(entry.font);
         else

@@ -2,11 +2,13 @@
 // FontMetrics provider that hands their real metrics to text layout.
 //
 // A font that is missing or cannot be opened is reported once, naming it and the fallback: its text
-// lays out with the fixed approximation and is drawn as boxes. Nothing fails.
+// lays out with the fixed approximation and is drawn as boxes. Nothing fails. With a cache folder each
+// font keeps its metrics and glyphs there between runs (see TrueTypeFont::UseCache).
 #pragma once
 
 #include "engine/ui/FontMetrics.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ public:
     // The font at `resourcePath` ("Fonts/WenQuanYiMicroHei"; "" = the default font); null when it cannot
     // be had (reported the first time).
     std::shared_ptr<TrueTypeFont> Get(std::string_view resourcePath);
+    void SetCacheFolder(const std::filesystem::path& folder) { _cacheFolder = folder; } // before Get
     // Metrics of that font, or null so the approximation stands in.
     std::shared_ptr<FontMetrics> Metrics(std::string_view resourcePath);
     // For FontMetrics::SetProvider; it holds the library weakly, so it goes quiet once the library is gone.
@@ -33,6 +36,7 @@ private:
     };
     Entry& Find(std::string_view resourcePath);
     std::map<std::string, Entry, std::less<>> _fonts;
+    std::filesystem::path _cacheFolder;
 };
 
 } // namespace engine

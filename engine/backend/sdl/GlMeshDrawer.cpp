@@ -11,6 +11,12 @@ namespace engine {
 namespace {
 
 // Instance attributes sit at locations 3..10 in both mesh programs.
+//
+// Lighting is worked out per vertex: the light is one direction with no highlight, so over a flat face it
+// is the same at every pixel, and over the tessellated round primitives the interpolated terms look the
+// same as per-pixel ones. The fragment shader keeps only what changes inside a face: the shadow tap (one
+// hardware-compare lookup, filtered over four texels), the picture and the fog blend. On a software
+// rasteriser the fragment work is most of a frame's cost.
 const char* LitVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,15 +34,24 @@ uniform mat4 uShadowMatrix; // world to the shadow map's texture space
 uniform vec3 uEye;
 uniform vec3 uForward;
 uniform vec3 uFog; // start, 1 / (end - start), amount (0 or 1)
-out vec3 vNormal;
+uniform vec3 uLightDirection; // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vUnshadowed; // the light a fully shadowed point still gets
+out vec3 vSun;        // what the light adds where the shadow map says lit
 out vec3 vShadow;
 out float vFog;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     gl_Position = uViewProjection * world;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vec3 direct = uLightColor * max(dot(n, -uLightDirection), 0.0);
+    // ambient + direct * (1 - strength * (1 - lit)), split into the part without the shadow and the rest.
+    vUnshadowed = uAmbient + direct * (1.0 - uShadowStrength);
+    vSun = direct * uShadowStrength;
     vUv = vec2(aUv.x, 1.0 - aUv.y); // texture rows are stored from the top
     vColor = vec4(iColor.rgb * iColor.a, iColor.a);
     vShadow = (uShadowMatrix * world).xyz;
@@ -47,18 +62,15 @@ void main() {
 // Built twice: with TEXTURED for batches with a picture, without for plain colours (a software rasteriser
 // pays for every texture read, even of a white pixel).
 const char* LitFragmentShader = R"(
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vUnshadowed;
+in vec3 vSun;
 in vec3 vShadow;
 in float vFog;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDirection; // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform float uShadowStrength;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -66,11 +78,8 @@ void main() {
 #else
     vec4 base = vColor;
 #endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
     float lit = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
-    float shade = 1.0 - uShadowStrength * (1.0 - lit);
-    vec3 light = min(uAmbient + uLightColor * (diffuse * shade), vec3(1.0));
+    vec3 light = min(vUnshadowed + vSun * lit, vec3(1.0));
     fragColor = vec4(mix(base.rgb * light, uFogColor * base.a, vFog), base.a);
 })";
 
@@ -177,14 +186,23 @@ void GlMeshDrawer::Release(Buffers& b) {
     b.indexCount = 0;
 }
 
-bool GlMeshDrawer::Init(std::string& error) {
+bool GlMeshDrawer::EnsurePrograms() {
+    if (_programs != Programs::NotBuilt)
+        return _programs == Programs::Built;
+    std::string error;
     const std::string textured = std::string("#version 330 core\n#define TEXTURED\n") + LitFragmentShader;
     const std::string plain = std::string("#version 330 core\n") + LitFragmentShader;
-    if (!_lit.Build(LitVertexShader, textured.c_str(), error) ||
-        !_litPlain.Build(LitVertexShader, plain.c_str(), error) ||
-        !_depth.Build(DepthVertexShader, DepthFragmentShader, error) ||
-        !_sky.Build(SkyVertexShader, SkyFragmentShader, error))
-        return false;
+    const bool built = _lit.Build(LitVertexShader, textured.c_str(), error) &&
+                       _litPlain.Build(LitVertexShader, plain.c_str(), error) &&
+                       _depth.Build(DepthVertexShader, DepthFragmentShader, error) &&
+                       _sky.Build(SkyVertexShader, SkyFragmentShader, error);
+    _programs = built ? Programs::Built : Programs::Failed;
+    if (!built)
+        Log::Error("The 3D shaders cannot be built on this GL (" + error + "); meshes are not drawn.");
+    return built;
+}
+
+bool GlMeshDrawer::Init(std::string&) {
     glGenBuffers(1, &_instances);
     glGenVertexArrays(1, &_skyVao);
     // A 1 x 1 map until a frame casts shadows, so the shadow sampler always reads a depth texture.
@@ -315,7 +333,7 @@ void GlMeshDrawer::DrawBatch(const MeshBatch& batch) {
 }
 
 void GlMeshDrawer::DrawShadowMap(const RenderFrame& frame, int width, int height) {
-    if (!frame.shadow.enabled || !EnsureShadowMap())
+    if (!frame.shadow.enabled || !EnsurePrograms() || !EnsureShadowMap())
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, ShadowPass::Resolution, ShadowPass::Resolution);
@@ -342,6 +360,8 @@ void GlMeshDrawer::DrawShadowMap(const RenderFrame& frame, int width, int height
 }
 
 void GlMeshDrawer::DrawCamera(const RenderFrame& frame, const CameraPass& pass, TextureCache& textures) {
+    if (!EnsurePrograms())
+        return;
     const FrameLight& light = frame.light;
     Vec3 lightColor = light.present ? light.color : Vec3(0, 0, 0);
     Vec3 ambient = light.present ? light.ambient : Vec3(1, 1, 1);

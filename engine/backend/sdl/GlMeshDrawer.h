@@ -57,9 +57,11 @@ private:
     const Buffers* Upload(const std::shared_ptr<const Mesh>& mesh);
     void DrawBatch(const MeshBatch& batch);
     bool EnsureShadowMap();
+    bool EnsurePrograms(); // built with the first frame that draws meshes: a 2D scene never compiles them
     static void Release(Buffers& b);
 
     GlProgram _lit, _litPlain, _depth, _sky; // lit: with a picture; litPlain: colour only
+    enum class Programs { NotBuilt, Built, Failed } _programs = Programs::NotBuilt;
     std::unordered_map<const Mesh*, Buffers> _buffers;
     unsigned _instances = 0; // the frame's instance buffer
     std::size_t _instanceBytes = 0;

@@ -156,15 +156,28 @@ QuadBatch::~QuadBatch() {
         glDeleteVertexArrays(1, &_vao);
 }
 
-bool QuadBatch::Init(std::string& error) {
-    // Both programs are built once, here, and kept for the renderer's life.
-    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
-        !_hole.Build(QuadVertexShader, HoleFragmentShader, error))
-        return false;
-    for (const GlProgram* p : {&_normal, &_hole}) {
-        p->Use();
-        glUniform1i(p->Uniform("uTexture"), 0);
+bool QuadBatch::HoleReady() {
+    if (_holeState == 0) {
+        std::string error;
+        _holeState = _hole.Build(QuadVertexShader, HoleFragmentShader, error) ? 1 : -1;
+        if (_holeState < 0)
+            Log::Error("The hole shader cannot be built on this GL (" + error +
+                       "); holes draw as plain quads.");
+        else {
+            _hole.Use();
+            glUniform1i(_hole.Uniform("uTexture"), 0);
+        }
     }
+    return _holeState > 0;
+}
+
+bool QuadBatch::Init(std::string& error) {
+    // The plain program is built here, the hole's with the first quad that needs it (most screens have
+    // none); both are kept for the renderer's life.
+    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error))
+        return false;
+    _normal.Use();
+    glUniform1i(_normal.Uniform("uTexture"), 0);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -357,7 +370,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
-        const GlProgram& program = call.material == Material::Hole ? _hole : _normal;
+        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole : _normal;
         if (&program != current || call.pass != currentPass) {
             program.Use();
             glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
@@ -365,7 +378,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
             current = &program;
             currentPass = call.pass;
         }
-        if (call.material == Material::Hole) {
+        if (&program == &_hole) {
             glUniform2f(program.Uniform("uHoleCenterPx"), call.hole.centerNorm.x * pass.framebuffer.x,
                         call.hole.centerNorm.y * pass.framebuffer.y);
             glUniform1f(program.Uniform("uRadiusPx"), call.hole.radiusPx * pass.pixelScale);
@@ -423,6 +436,10 @@ bool GlyphAtlas::Upload(std::string& error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // One channel of coverage, read as white premultiplied by it: a quarter of the memory to make,
+        // clear and sample, and the same colours as four equal channels.
+        const GLint coverage[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage);
         _clearPending = true;
     }
     if (_failed) {
@@ -437,7 +454,7 @@ bool GlyphAtlas::Upload(std::string& error) {
     if (_clearPending) {
         // Emptied by the GL itself (a clear through a framebuffer), not by sending a whole atlas of
         // zeros: filtering at a glyph's edge may reach the space next to it, which must be clear.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size, _size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _size, _size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -446,13 +463,13 @@ bool GlyphAtlas::Upload(std::string& error) {
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);
-        std::uint8_t white[WhiteBlock * WhiteBlock * 4];
+        std::uint8_t white[WhiteBlock * WhiteBlock];
         std::fill(std::begin(white), std::end(white), 255);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RED, GL_UNSIGNED_BYTE, white);
         _clearPending = false;
     }
     for (const Pending& p : _pending)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
                         _pendingPixels.data() + p.offset);
     _pending.clear();
     _pendingPixels.clear();
@@ -526,19 +543,17 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
             return _glyphs.emplace(key, g).first->second;
         }
     }
-    // White, premultiplied: every channel is the coverage.
+    // The coverage only (the texture reads it as white, premultiplied).
     const std::size_t offset = _pendingPixels.size();
-    _pendingPixels.resize(offset + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    _pendingPixels.resize(offset + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     std::uint8_t* pixels = _pendingPixels.data() + offset;
     for (int row = 0; row < bitmap.height; ++row)
         for (int col = 0; col < bitmap.width; ++col) {
             std::uint8_t a =
                 bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) +
                              static_cast<std::size_t>(col)];
-            std::size_t at = (static_cast<std::size_t>(row + Padding) * static_cast<std::size_t>(w) +
-                              static_cast<std::size_t>(col + Padding)) *
-                             4;
-            std::fill_n(&pixels[at], 4, a);
+            pixels[static_cast<std::size_t>(row + Padding) * static_cast<std::size_t>(w) +
+                   static_cast<std::size_t>(col + Padding)] = a;
         }
     _pending.push_back({x, y, w, h, offset});
     const float inv = 1.f / static_cast<float>(_size);

@@ -149,7 +149,9 @@ private:
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
     TextureCache& _textures;
+    bool HoleReady(); // builds the hole's program the first time
     GlProgram _normal, _hole;
+    int _holeState = 0; // 0: not built yet, 1: built, -1: cannot be built
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     // The frame being built. The vertex store only grows: the first `_vertexCount` are this frame's,
     // so adding a quad never clears memory that is about to be written anyway.

@@ -164,6 +164,10 @@ bool GlRenderer::Init(std::string& error) {
         return false;
     }
     _fonts = std::make_shared<FontLibrary>();
+    if (!_cacheFolder.empty()) {
+        _textures->SetReadyFolder(_cacheFolder + "/pictures");
+        _fonts->SetCacheFolder(_cacheFolder + "/glyphs");
+    }
     _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
@@ -201,6 +205,7 @@ std::uint64_t GlRenderer::Digest() const {
         d.Add(step.kind);
         d.Add(step.clearColor);
         d.Add(step.depthOnly);
+        d.Add(step.skyFills);
         d.Add(step.pass);
         d.Add(step.firstCall);
         d.Add(step.endCall);
@@ -294,6 +299,7 @@ void GlRenderer::PrepareCameras(int width, int height) {
         clear.kind = Step::Kind::Clear;
         clear.depthOnly = pass.depthOnly;
         clear.clearColor = pass.clearColor;
+        clear.skyFills = pass.sky && !pass.depthOnly;
         _steps.push_back(clear);
         const bool meshes = pass.firstBatch < pass.endBatch || pass.sky;
         if (meshes) {
@@ -328,19 +334,32 @@ void GlRenderer::PrepareInterface(int width, int height) {
     std::size_t firstCall = _quads->CallCount();
     // Items clipped by a mask go in steps of their own, each with its scissor rectangle.
     const InterfaceDrawItem* clipOf = nullptr;
+    // World canvases (name labels over heads) go behind the meshes of the camera drawn last, which still
+    // holds the depth buffer: a label behind a wall is hidden. They write no depth of their own.
+    const CameraPass* depthPass =
+        !_frame->cameras.empty() && _frame->cameras.back().perspective ? &_frame->cameras.back() : nullptr;
+    bool depthTested = false;
     for (const InterfaceCanvasBatch& batch : canvases) {
         Mat4 viewProjection = overlay;
+        const Camera* camera = nullptr;
         if (batch.mode != RenderMode::ScreenSpaceOverlay) {
-            const Camera* camera = batch.camera ? batch.camera : Camera::Main();
+            camera = batch.camera ? batch.camera : Camera::Main();
             if (!camera)
                 continue; // a world canvas nobody looks at
             viewProjection = ViewProjection(*camera);
+        }
+        const bool behindMeshes =
+            batch.mode == RenderMode::WorldSpace && depthPass && depthPass->camera == camera;
+        if (behindMeshes != depthTested) {
+            AddQuadStep(firstCall, clipOf, depthTested);
+            firstCall = _quads->CallCount();
+            depthTested = behindMeshes;
         }
         _quads->Begin(viewProjection, framebuffer, pixelScale);
         for (const InterfaceDrawItem& item : batch.items) {
             const bool sameClip = clipOf ? item.clipped && item.clip == clipOf->clip : !item.clipped;
             if (!sameClip) {
-                AddQuadStep(firstCall, clipOf);
+                AddQuadStep(firstCall, clipOf, depthTested);
                 firstCall = _quads->CallCount();
                 clipOf = item.clipped ? &item : nullptr;
             }
@@ -366,7 +385,7 @@ void GlRenderer::PrepareInterface(int width, int height) {
             }
         }
     }
-    AddQuadStep(firstCall, clipOf);
+    AddQuadStep(firstCall, clipOf, depthTested);
 }
 
 void GlRenderer::SubmitFrame() {
@@ -400,6 +419,8 @@ void GlRenderer::SubmitFrame() {
         case Step::Kind::Clear:
             if (step.depthOnly) {
                 glClear(GL_DEPTH_BUFFER_BIT);
+            } else if (step.skyFills) {
+                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             } else {
                 glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

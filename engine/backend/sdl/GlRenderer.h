@@ -5,8 +5,9 @@
 // batches instanced and lit with the depth test on, its sky and fog (perspective cameras), then the
 // sprites and particles in DrawList order, alpha-blended (depth-tested against the meshes, without
 // writing depth, when the camera is perspective and drew meshes: particles in the world go behind walls).
-// Then the interface canvases in their order: camera and world canvases through their camera, overlays
-// last in logical screen pixels stretched over the framebuffer. Sprites, particles and interface quads
+// Then the interface canvases in their order: camera and world canvases through their camera (world ones
+// depth-tested against the meshes of the last camera, when that is theirs), overlays last in logical
+// screen pixels stretched over the framebuffer. Sprites, particles and interface quads
 // are batched by texture; text comes from glyph atlases and is laid out by TextLabel::Layout() with the
 // real font's metrics (installed here).
 //
@@ -26,7 +27,8 @@
 //                    changes any of it puts it back. A new kind of pass is a new Step kind, prepared (no GL)
 //                    in PrepareFrame, run by SubmitFrame, and added to the frame's digest so FrameChanged()
 //                    sees it.
-// Shader programs are built once in Init() and kept.
+// Shader programs are built once and kept: the 2D ones in Init(), the 3D ones with the first frame that
+// draws meshes (a 2D scene never compiles them).
 #pragma once
 
 #include "engine/core/Math.h"
@@ -75,6 +77,9 @@ public:
     // (its quads, passes, meshes, lights, size, or pictures and glyphs still to upload).
     bool FrameChanged() const;
     const RenderFrame& Frame() const { return *_frame; } // what the last PrepareFrame described
+    // Before Init: where pictures from files are kept ready to upload (see TextureCache) and fonts keep
+    // their metrics and glyphs (see TrueTypeFont) between runs. Unset: nothing is kept.
+    void SetCacheFolder(const std::string& folder) { _cacheFolder = folder; }
 
     // ---- screenshots ---------------------------------------------------------------------------------
     // Copies the back buffer, so a screenshot shows exactly the last presented frame.
@@ -92,9 +97,10 @@ private:
     // One thing SubmitFrame does, in order.
     struct Step {
         enum class Kind { Shadow, Clear, Meshes, Quads } kind = Kind::Quads;
-        Color clearColor;                       // Clear
-        bool depthOnly = false;                 // Clear
-        std::size_t pass = 0;                   // Meshes: the frame's camera pass
+        Color clearColor;       // Clear
+        bool depthOnly = false; // Clear
+        bool skyFills = false;  // Clear: the camera's sky paints every pixel its meshes leave, so no colour
+        std::size_t pass = 0;   // Meshes: the frame's camera pass
         std::size_t firstCall = 0, endCall = 0; // Quads: the quad batch's calls
         bool depthTested = false;               // Quads: behind the meshes drawn before (no depth writes)
         bool scissor = false;                   // Quads: drawn only inside the rectangle below
@@ -122,6 +128,7 @@ private:
     std::uint64_t _frames = 0;
     std::uint64_t _prepared = 0, _submitted = 0; // digests of the last frame built and drawn (0: none)
     bool _providesMetrics = false;
+    std::string _cacheFolder;
 };
 
 } // namespace engine

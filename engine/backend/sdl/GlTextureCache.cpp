@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/GlTextureCache.h"
 
+#include "engine/backend/sdl/ReadyPictureCache.h"
 #include "engine/render/Texture.h"
 
 #include <epoxy/gl.h>
@@ -152,7 +153,24 @@ TextureCache::Placement TextureCache::Place(const std::shared_ptr<Texture>& text
 
 // ---- GL ----------------------------------------------------------------------------------------------
 
-void TextureCache::Prepare(Job& job) {
+void TextureCache::SetReadyFolder(const std::filesystem::path& folder) {
+    _ready = folder.empty() ? nullptr : std::make_unique<ReadyPictureCache>(folder);
+}
+
+void TextureCache::Prepare(Job& job) const {
+    const Texture& t = *job.texture;
+    const int frame = job.packed ? Frame : 0;
+    const bool cacheable = _ready && ReadyPictureCache::Eligible(t);
+    if (cacheable && _ready->Load(t, frame, job.pixels))
+        return;
+    Decode(job);
+    if (!cacheable || t.SourceFile().empty())
+        return; // not from a file, or from one that cannot be read
+    const std::vector<std::uint8_t>& ready = job.pixels.empty() ? t.Pixels() : job.pixels;
+    _ready->Store(t, frame, ready.data(), ready.size());
+}
+
+void TextureCache::Decode(Job& job) {
     const Texture& t = *job.texture;
     const std::vector<std::uint8_t>& src = t.Pixels(); // decodes a picture from a file
     const bool valid = src.size() >= Needed(t);

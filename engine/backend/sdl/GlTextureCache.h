@@ -16,20 +16,23 @@
 //
 // Pixels are decoded when first uploaded (pictures from files decode lazily, see engine::Texture); the
 // pictures one Upload() sends are decoded side by side, then premultiplied by alpha, so filtering at a
-// transparent edge blends towards transparent, not black. Entries follow their texture's life: a texture
-// that is gone frees its place (or GL texture) at the next Collect(), and a new texture at a recycled
-// address is never mistaken for it.
+// transparent edge blends towards transparent, not black. With a ready-picture folder (SetReadyFolder)
+// pictures from files are kept there in that form and read back on later runs instead of decoded. Entries
+// follow their texture's life: a texture that is gone frees its place (or GL texture) at the next Collect(),
+// and a new texture at a recycled address is never mistaken for it.
 #pragma once
 
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
 
+class ReadyPictureCache;
 class Texture;
 
 class TextureCache {
@@ -57,6 +60,7 @@ public:
     Placement Place(const std::shared_ptr<Texture>& texture);
 
     // ---- GL ------------------------------------------------------------------------------------------
+    void SetReadyFolder(const std::filesystem::path& folder); // see above; empty: decode every time
     void Upload();                                         // makes new pages and sends every queued picture
     bool HasPending() const;                               // pictures (or pages) waiting for Upload
     unsigned PageTexture(int page);                        // an atlas page's GL texture (made by Upload)
@@ -99,7 +103,8 @@ private:
     Placement OwnPlacement(const std::shared_ptr<Texture>& texture);
     Vec4 RectOf(const Packed& p) const;
     Vec4 WhiteRect() const;
-    static void Prepare(Job& job);
+    void Prepare(Job& job) const; // through the ready pictures when it can
+    static void Decode(Job& job);
     void Send(Job& job);
 
     int _pageSide = PageSide;
@@ -109,6 +114,7 @@ private:
     std::vector<std::weak_ptr<const Texture>> _queue; // placed since the last Upload, new or changed
     unsigned _white = 0;
     std::size_t _uploads = 0;
+    std::unique_ptr<ReadyPictureCache> _ready;
 };
 
 } // namespace engine

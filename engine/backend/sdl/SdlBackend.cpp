@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,45 @@ Key MapKey(SDL_Keycode k) {
 
 } // namespace
 
+// Sounds asked for while the sound device opens: each voice's request and state, kept until the device
+// takes them over (a voice stopped meanwhile is simply gone).
+class PendingAudio : public AudioBackend {
+public:
+    void Play(AudioVoiceId voice, const PlayRequest& request) override { _voices[voice] = {request, false}; }
+    void Stop(AudioVoiceId voice) override { _voices.erase(voice); }
+    void Pause(AudioVoiceId voice) override {
+        Set(voice, [](Voice& v) { v.paused = true; });
+    }
+    void Resume(AudioVoiceId voice) override {
+        Set(voice, [](Voice& v) { v.paused = false; });
+    }
+    void SetVolume(AudioVoiceId voice, float volume) override {
+        Set(voice, [volume](Voice& v) { v.request.volume = volume; });
+    }
+    void SetLoop(AudioVoiceId voice, bool loop) override {
+        Set(voice, [loop](Voice& v) { v.request.loop = loop; });
+    }
+    void HandTo(AudioBackend& device) {
+        for (const auto& [voice, v] : _voices) { // in the order they were asked for
+            device.Play(voice, v.request);
+            if (v.paused)
+                device.Pause(voice);
+        }
+        _voices.clear();
+    }
+
+private:
+    struct Voice {
+        PlayRequest request;
+        bool paused = false;
+    };
+    template <typename F> void Set(AudioVoiceId voice, F change) {
+        if (auto it = _voices.find(voice); it != _voices.end())
+            change(it->second);
+    }
+    std::map<AudioVoiceId, Voice> _voices; // ids only grow
+};
+
 void SdlBackend::Register() {
     SetDesktopBackendFactory([](const AppOptions& o) { return std::make_unique<SdlBackend>(o); });
 }
@@ -71,7 +111,10 @@ SdlBackend::SdlBackend(const AppOptions& options) : _options(options) {}
 
 SdlBackend::~SdlBackend() {
     // Reverse order of Init: sound, drawing (while its context still exists), context, window.
-    if (_audio && AudioBackend::Current() == _audio.get())
+    if (_audioOpener.joinable())
+        _audioOpener.join();
+    if (AudioBackend::Current() &&
+        (AudioBackend::Current() == _audio.get() || AudioBackend::Current() == _pendingAudio.get()))
         AudioBackend::Install(nullptr);
     _audio.reset();
     _renderer.reset();
@@ -97,11 +140,11 @@ bool SdlBackend::Init(std::string& error) {
                 "). Run headless instead: tessary --headless";
         return false;
     }
-    // Opening the sound device takes about as long as making the window and its context, so the two
-    // happen side by side (the thread is joined on every way out of Init).
-    std::string audioError;
-    std::shared_ptr<MixerAudio> audio;
-    std::jthread audioOpener([&audio, &audioError] { audio = MixerAudio::Open(audioError); });
+    // Opening the sound device can take longer than making the window and its context, so it happens
+    // beside them and the first frame does not wait for it (see AudioOpened).
+    _audioOpener = std::jthread([this] { _openedAudio = MixerAudio::Open(_audioError); });
+    _pendingAudio = std::make_shared<PendingAudio>();
+    AudioBackend::Install(_pendingAudio);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -145,15 +188,13 @@ bool SdlBackend::Init(std::string& error) {
     // The engine's screen is the logical resolution; the window scales it.
     Screen::SetSize(_logicalWidth, _logicalHeight);
     _renderer = std::make_unique<GlRenderer>();
+    // Beside the generated pictures: pictures decoded and glyphs rasterised once, for later runs' first
+    // frames to read back.
+    _renderer->SetCacheFolder(
+        (_options.generatedDir.empty() ? std::string(TESSARY_GENERATED_DIR) : _options.generatedDir) +
+        "/desktop-cache");
     if (!_renderer->Init(error))
         return false;
-    // Sound is a bonus: a machine without an audio device still plays, silently.
-    audioOpener.join();
-    _audio = std::move(audio);
-    if (_audio)
-        AudioBackend::Install(_audio);
-    else
-        Log::Warning("The audio device cannot be opened (" + audioError + "); the game runs without sound.");
     Application::UrlOpener() = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0)
             Log::Warning("The web address cannot be opened: " + url);
@@ -161,6 +202,22 @@ bool SdlBackend::Init(std::string& error) {
     _lastFrame = Seconds();
     _lastPresent = _lastFrame;
     return true;
+}
+
+void SdlBackend::AudioOpened() {
+    if (!_audioOpener.joinable())
+        return;
+    _audioOpener.join();
+    _audio = std::move(_openedAudio);
+    // Sound is a bonus: a machine without an audio device still plays, silently.
+    if (!_audio)
+        Log::Warning("The audio device cannot be opened (" + _audioError + "); the game runs without sound.");
+    const bool ours = AudioBackend::Current() == _pendingAudio.get();
+    if (_audio)
+        _pendingAudio->HandTo(*_audio);
+    if (ours)
+        AudioBackend::Install(_audio);
+    _pendingAudio.reset();
 }
 
 void SdlBackend::PollInput() {
@@ -273,6 +330,7 @@ void SdlBackend::Draw() {
             _renderer->KeepLastFrame(_drawableWidth, _drawableHeight);
         SDL_GL_SwapWindow(_window);
         _redraw = false;
+        AudioOpened(); // after the first frame is on screen
     } else {
         ++_unchanged;
     }

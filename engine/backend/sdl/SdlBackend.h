@@ -9,12 +9,17 @@
 // any input event, and is back at full rate from the first frame that changes. So a window that shows
 // an unchanging screen costs next to nothing. Runs of a fixed number of frames, scripted runs and
 // screenshot runs step by the fixed frame time and draw every frame unpaced, without vsync.
+//
+// Start-up. The sound device opens on a thread of its own while the window and its context are made,
+// and the first frame does not wait for it: until it is open, sounds are kept (PendingAudio) and handed
+// to it when the first frame has been presented.
 #pragma once
 
 #include "engine/app/App.h"
 
 #include <memory>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 
@@ -22,6 +27,7 @@ namespace engine {
 
 class GlRenderer;
 class MixerAudio;
+class PendingAudio;
 
 class SdlBackend : public Backend {
 public:
@@ -49,7 +55,8 @@ private:
     void* _glContext = nullptr;
     std::unique_ptr<GlRenderer> _renderer;
     std::shared_ptr<MixerAudio> _audio;
-    void Pace(); // sleeps out the rest of the display's refresh period (paced windows only)
+    void Pace();        // sleeps out the rest of the display's refresh period (paced windows only)
+    void AudioOpened(); // waits for the sound device and hands it what was played meanwhile
 
     bool _quit = false;
     bool _paced = false; // a played window (not a fixed, scripted or screenshot run)
@@ -60,6 +67,11 @@ private:
     double _lastPresent = 0; // when the last paced frame ended
     int _logicalWidth = 1080, _logicalHeight = 1920;
     int _drawableWidth = 0, _drawableHeight = 0;
+    // The sound device on its way (joined by AudioOpened, or at the latest by the destructor, first).
+    std::shared_ptr<PendingAudio> _pendingAudio;
+    std::shared_ptr<MixerAudio> _openedAudio;
+    std::string _audioError;
+    std::jthread _audioOpener;
 };
 
 } // namespace engine

@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -21,6 +25,38 @@ int ClampSize(int pixelSize) {
 int BoxAdvance(char32_t c, int pixelSize) {
     float advance = FixedAdvanceFontMetrics::Shared()->Advance(c, static_cast<float>(pixelSize));
     return static_cast<int>(std::lround(advance));
+}
+
+std::uint64_t GlyphKey(char32_t c, int pixelSize) {
+    return (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(c);
+}
+
+constexpr char CacheMagic[8] = {'T', 'G', 'L', 'Y', 'P', 'H', '0', '1'};
+constexpr std::uint32_t CacheEntriesMax = 1u << 20;
+constexpr int CacheBitmapSideMax = 4 * TrueTypeFont::MaxPixelSize;
+
+struct CacheHeader {
+    char magic[8];
+    std::uint64_t fontSize;
+    std::int64_t fontTime;
+    std::uint32_t advances, verticals, bitmaps, reserved;
+};
+
+bool FontStamp(const std::filesystem::path& file, std::uint64_t& size, std::int64_t& time) {
+    std::error_code ec;
+    size = static_cast<std::uint64_t>(std::filesystem::file_size(file, ec));
+    if (ec)
+        return false;
+    time = static_cast<std::int64_t>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
+    return !ec;
+}
+
+template <typename T> bool Get(std::istream& in, T& value) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+
+template <typename T> void Put(std::ostream& out, const T& value) {
+    out.write(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 } // namespace
@@ -58,6 +94,8 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::Open(const std::filesystem::path& fi
 }
 
 TrueTypeFont::~TrueTypeFont() {
+    if (_cacheDirty)
+        SaveCache();
     for (auto& [_, face] : _faces)
         if (face)
             TTF_CloseFont(face);
@@ -90,9 +128,105 @@ bool TrueTypeFont::HasGlyph(char32_t c) const {
     return has;
 }
 
+void TrueTypeFont::UseCache(const std::filesystem::path& file) {
+    if (!_cacheFile.empty() || file.empty())
+        return;
+    _cacheFile = file;
+    if (!LoadCache()) {
+        _advances.clear();
+        _vertical.clear();
+        _bitmaps.clear();
+    }
+}
+
+bool TrueTypeFont::LoadCache() {
+    std::ifstream in(_cacheFile, std::ios::binary);
+    std::uint64_t size = 0;
+    std::int64_t time = 0;
+    CacheHeader h{};
+    if (!in || !FontStamp(_file, size, time) || !Get(in, h) ||
+        std::memcmp(h.magic, CacheMagic, sizeof CacheMagic) != 0 || h.fontSize != size ||
+        h.fontTime != time || h.advances > CacheEntriesMax || h.verticals > CacheEntriesMax ||
+        h.bitmaps > CacheEntriesMax)
+        return false;
+    for (std::uint32_t i = 0; i < h.advances; ++i) {
+        std::uint64_t key = 0;
+        std::int32_t advance = 0;
+        if (!Get(in, key) || !Get(in, advance))
+            return false;
+        _advances[key] = advance;
+    }
+    for (std::uint32_t i = 0; i < h.verticals; ++i) {
+        std::int32_t size = 0;
+        Vertical v;
+        if (!Get(in, size) || !Get(in, v))
+            return false;
+        _vertical[size] = v;
+    }
+    for (std::uint32_t i = 0; i < h.bitmaps; ++i) {
+        std::uint64_t key = 0;
+        std::int32_t box[4] = {0, 0, 0, 0}; // width, height, left, top
+        if (!Get(in, key) || !Get(in, box) || box[0] < 0 || box[1] < 0 || box[0] > CacheBitmapSideMax ||
+            box[1] > CacheBitmapSideMax)
+            return false;
+        Bitmap b;
+        b.width = box[0];
+        b.height = box[1];
+        b.left = box[2];
+        b.top = box[3];
+        b.alpha.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+        if (!in.read(reinterpret_cast<char*>(b.alpha.data()), static_cast<std::streamsize>(b.alpha.size())))
+            return false;
+        _bitmaps[key] = std::move(b);
+    }
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+void TrueTypeFont::SaveCache() const {
+    CacheHeader h{};
+    std::memcpy(h.magic, CacheMagic, sizeof CacheMagic);
+    if (!FontStamp(_file, h.fontSize, h.fontTime))
+        return;
+    h.advances = static_cast<std::uint32_t>(_advances.size());
+    h.verticals = static_cast<std::uint32_t>(_vertical.size());
+    h.bitmaps = static_cast<std::uint32_t>(_bitmaps.size());
+    std::error_code ec;
+    std::filesystem::create_directories(_cacheFile.parent_path(), ec);
+    const std::filesystem::path temporary = _cacheFile.string() + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return; // a folder that cannot be written: no cache
+        Put(out, h);
+        for (const auto& [key, advance] : _advances) {
+            Put(out, key);
+            Put(out, static_cast<std::int32_t>(advance));
+        }
+        for (const auto& [size, v] : _vertical) {
+            Put(out, static_cast<std::int32_t>(size));
+            Put(out, v);
+        }
+        for (const auto& [key, b] : _bitmaps) {
+            const std::int32_t box[4] = {b.width, b.height, b.left, b.top};
+            Put(out, key);
+            Put(out, box);
+            out.write(reinterpret_cast<const char*>(b.alpha.data()),
+                      static_cast<std::streamsize>(b.alpha.size()));
+        }
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, _cacheFile, ec);
+    if (ec)
+        std::filesystem::remove(temporary, ec);
+}
+
 int TrueTypeFont::Advance(char32_t c, int pixelSize) {
     pixelSize = ClampSize(pixelSize);
-    std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(c);
+    const std::uint64_t key = GlyphKey(c, pixelSize);
     auto it = _advances.find(key);
     if (it != _advances.end())
         return it->second;
@@ -104,28 +238,60 @@ int TrueTypeFont::Advance(char32_t c, int pixelSize) {
             advance = pen;
     }
     _advances.emplace(key, advance);
+    _cacheDirty = !_cacheFile.empty();
     return advance;
 }
 
+const TrueTypeFont::Vertical& TrueTypeFont::VerticalAt(int pixelSize) {
+    pixelSize = ClampSize(pixelSize);
+    auto it = _vertical.find(pixelSize);
+    if (it != _vertical.end())
+        return it->second;
+    Vertical v;
+    if (TTF_Font* face = Face(pixelSize)) {
+        v.ascent = TTF_FontAscent(face);
+        v.descent = std::abs(TTF_FontDescent(face));
+        v.lineSkip = TTF_FontLineSkip(face);
+    } else {
+        v.ascent = pixelSize;
+        v.descent = pixelSize / 5;
+        v.lineSkip = v.ascent + v.descent;
+    }
+    _cacheDirty = !_cacheFile.empty();
+    return _vertical.emplace(pixelSize, v).first->second;
+}
+
 int TrueTypeFont::Ascent(int pixelSize) {
-    TTF_Font* face = Face(pixelSize);
-    return face ? TTF_FontAscent(face) : ClampSize(pixelSize);
+    return VerticalAt(pixelSize).ascent;
 }
 
 int TrueTypeFont::Descent(int pixelSize) {
-    TTF_Font* face = Face(pixelSize);
-    return face ? std::abs(TTF_FontDescent(face)) : ClampSize(pixelSize) / 5;
+    return VerticalAt(pixelSize).descent;
 }
 
 int TrueTypeFont::LineSkip(int pixelSize) {
-    TTF_Font* face = Face(pixelSize);
-    return face ? TTF_FontLineSkip(face) : Ascent(pixelSize) + Descent(pixelSize);
+    return VerticalAt(pixelSize).lineSkip;
 }
 
 bool TrueTypeFont::Rasterise(char32_t c, int pixelSize, Bitmap& out) {
     out = Bitmap();
     if (!HasGlyph(c))
         return false;
+    pixelSize = ClampSize(pixelSize);
+    if (auto kept = _bitmaps.find(GlyphKey(c, pixelSize)); kept != _bitmaps.end()) {
+        out = kept->second;
+        return true;
+    }
+    if (!RasteriseNow(c, pixelSize, out))
+        return false;
+    if (!_cacheFile.empty()) {
+        _bitmaps[GlyphKey(c, pixelSize)] = out;
+        _cacheDirty = true;
+    }
+    return true;
+}
+
+bool TrueTypeFont::RasteriseNow(char32_t c, int pixelSize, Bitmap& out) {
     TTF_Font* face = Face(pixelSize);
     if (!face)
         return false;

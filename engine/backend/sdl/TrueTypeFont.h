@@ -4,6 +4,12 @@
 // The file is read into memory once; each pixel size opens its own face over that memory. Characters
 // the font lacks are "missing": they measure as the headless approximation does (a full em for Chinese,
 // Japanese and Korean, 0.55 em otherwise) and rasterise to nothing, so the drawer draws a box there.
+//
+// With a cache file (UseCache) the metrics and glyph bitmaps worked out in one run are read back in the
+// next, so a window's first frame lays out and draws its text without asking SDL_ttf (which loads every
+// glyph and opens a face per pixel size). The file names the font file's size and change time; it is
+// ignored when they differ, or when it does not read back whole, and rewritten (to a temporary name,
+// then renamed) when the font closes having worked out something new.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +44,8 @@ public:
     TrueTypeFont(const TrueTypeFont&) = delete;
     TrueTypeFont& operator=(const TrueTypeFont&) = delete;
     const std::filesystem::path& File() const { return _file; }
+    // Reads `file` when it holds this font's metrics and glyphs, and keeps it up to date; at most once.
+    void UseCache(const std::filesystem::path& file);
 
     // ---- metrics (whole pixels at a pixel size; sizes are clamped to Min..MaxPixelSize) --------------
     bool HasGlyph(char32_t c) const;
@@ -53,12 +61,23 @@ public:
 private:
     TrueTypeFont() = default;
     TTF_Font* Face(int pixelSize);
+    struct Vertical {
+        int ascent = 0, descent = 0, lineSkip = 0;
+    };
+    const Vertical& VerticalAt(int pixelSize);
+    bool RasteriseNow(char32_t c, int pixelSize, Bitmap& out);
+    bool LoadCache();
+    void SaveCache() const;
 
     std::filesystem::path _file;
     std::vector<std::uint8_t> _data; // the faces read from it for as long as they are open
     TTF_Font* _probe = nullptr;      // the face that answers "does the font have it?"
     std::map<int, TTF_Font*> _faces;
-    std::unordered_map<std::uint64_t, int> _advances; // (pixel size << 32 | code point) -> advance
+    std::unordered_map<std::uint64_t, int> _advances;   // (pixel size << 32 | code point) -> advance
+    std::map<int, Vertical> _vertical;                  // pixel size -> its line metrics
+    std::unordered_map<std::uint64_t, Bitmap> _bitmaps; // kept only with a cache file, same keys
+    std::filesystem::path _cacheFile;
+    bool _cacheDirty = false; // worked out something the file lacks
     mutable std::unordered_map<char32_t, bool> _provided;
     bool _ttfStarted = false;
 };

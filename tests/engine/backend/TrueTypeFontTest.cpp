@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using namespace engine;
 using testing_support::TestApp;
@@ -127,6 +130,54 @@ TEST_F(FontFixture, AMissingOrBrokenFontIsReportedOnceAndFallsBackToBoxes) {
     FontMetrics::SetProvider(library->Provider());
     EXPECT_EQ(FontMetrics::For("Fonts/Nowhere"), FixedAdvanceFontMetrics::Shared());
     EXPECT_NE(FontMetrics::For(TextLabel::DefaultFont), FixedAdvanceFontMetrics::Shared());
+}
+
+// A font with a cache file answers the same from the file as from SDL_ttf; a file that is stale (the
+// font changed since) or damaged is not read, and nothing it holds reaches the answers.
+TEST_F(FontFixture, ACacheFileGivesBackTheSameMetricsAndGlyphsAndABadOneIsIgnored) {
+    namespace fs = std::filesystem;
+    const fs::path copy = app.DataDir() / "font.ttc", cache = app.DataDir() / "cache" / "font.glyphs";
+    fs::copy_file(font->File(), copy);
+    struct Answers {
+        int advance, ascent, descent, lineSkip, width, height, left, top;
+        std::vector<std::uint8_t> alpha;
+        bool operator==(const Answers&) const = default;
+    };
+    auto ask = [&](bool withCache) {
+        std::string error;
+        auto f = TrueTypeFont::Open(copy, error);
+        EXPECT_TRUE(f) << error;
+        if (withCache)
+            f->UseCache(cache);
+        TrueTypeFont::Bitmap b;
+        EXPECT_TRUE(f->Rasterise(U'字', 37, b));
+        return Answers{f->Advance(U'字', 37),
+                       f->Ascent(37),
+                       f->Descent(37),
+                       f->LineSkip(37),
+                       b.width,
+                       b.height,
+                       b.left,
+                       b.top,
+                       b.alpha};
+    };
+    const Answers plain = ask(false);
+    EXPECT_EQ(ask(true), plain); // works them out and writes the file
+    ASSERT_TRUE(fs::exists(cache));
+    EXPECT_EQ(ask(true), plain); // read back
+    const auto written = fs::file_size(cache);
+
+    // Stale: the font looks changed. Damaged: cut short, or grown by a byte.
+    const std::function<void()> spoil[] = {
+        [&] { fs::last_write_time(copy, fs::last_write_time(copy) + std::chrono::seconds(5)); },
+        [&] { fs::resize_file(cache, written - 3); },
+        [&] { std::ofstream(cache, std::ios::binary | std::ios::app) << 'x'; },
+    };
+    for (const auto& s : spoil) {
+        ASSERT_EQ(ask(true), plain); // leaves a good file
+        s();
+        EXPECT_EQ(ask(true), plain);
+    }
 }
 
 TEST(TrueTypeFontOpen, RefusesWhatIsNotAFont) {

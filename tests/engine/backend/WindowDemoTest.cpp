@@ -1,6 +1,7 @@
 // The desktop back-end in a real window under Xvfb: the UiDemo scene's screenshot shows the text, the
 // sprites in sorting-layer order, the lit cube and the panel, and a missing picture shows the magenta
-// placeholder; the PhysicsDemo scene's shows the lit character, its shadow on the ground and the sky.
+// placeholder; the PhysicsDemo scene's shows the lit character, its shadow on the ground and the sky; world
+// canvases go behind the meshes in front of them.
 // Skipped where xvfb-run is not installed.
 #include "support/TestApp.h"
 
@@ -340,6 +341,66 @@ TEST(WindowPhysicsDemo, TheCharacterIsLitItsShadowFallsOnTheGroundAndTheSkyIsDra
         EXPECT_TRUE(Near(shot.At(x, ScreenH - 20), at.horizon, 6)) << x;
     EXPECT_GT(shot.Count(0, ScreenH - 300, ScreenW, ScreenH, [&](Rgb p) { return Near(p, at.horizon, 6); }),
               60000);
+}
+
+// Three world canvases (1 x 1 unit, one colour each) around a blue wall seen through a perspective
+// camera: the one behind the wall is hidden, the one in front of it covers it, the one beside it shows.
+TEST(WindowWorldCanvas, ALabelBehindAWallIsHiddenAndOneInFrontCoversIt) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+    auto label = [](const std::string& name, engine::Vec3 at, const std::string& color) {
+        return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(at.x) + "," +
+               std::to_string(at.y) + "," + std::to_string(at.z) + R"(]}, "children": [
+                 {"name": "Canvas", "rect": {"sizeDelta": [100, 100], "scale": [0.01, 0.01, 0.01]},
+                  "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+                  "children": [{"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+                                "components": [{"type": "Image", "color": ")" +
+               color + R"("}]}]}]})";
+    };
+    const engine::Vec3 behind(-2, 0, 3), front(-2, 1.5f, -2), beside(3, 0, 0);
+    const std::string scene = R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "orthographic": false, "fieldOfView": 60, "farClipPlane": 100,
+                       "backgroundColor": "#000000", "sky": false, "fog": false}]},
+      {"name": "Wall", "transform": {"position": [-2, 0, 0], "scale": [5, 5, 1]},
+       "components": [{"type": "MeshView", "material": {"color": "#0000FF"}}]},)" +
+                              label("Behind", behind, "#FF0000") + "," + label("Front", front, "#FFFF00") +
+                              "," + label("Beside", beside, "#00FF00") + "]}";
+    testing_support::TestApp scratch;
+    const fs::path assets = scratch.DataDir() / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "resources");
+    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Labels"]})";
+    std::ofstream(assets / "scenes" / "Labels.json") << scene;
+    testing_support::TestApp app;
+    engine::Screen::SetSize(ScreenW, ScreenH);
+    app.LoadScene("Labels", scene);
+    const engine::Camera* camera = engine::Camera::Main();
+    WindowRun run =
+        RunInWindow(scratch.DataDir() / "run", "Labels", "--assets " + ShellQuote(assets.string()));
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    Shot shot(*run.shot);
+    struct Case {
+        const char* what;
+        engine::Vec3 at;
+        Rgb seen;
+    };
+    const Case cases[] = {{"behind the wall", behind, {0, 0, 255}},
+                          {"in front of the wall", front, {255, 255, 0}},
+                          {"beside the wall", beside, {0, 255, 0}}};
+    for (const Case& c : cases) {
+        const engine::Vec3 p = camera->WorldToScreenPoint(c.at);
+        const Rgb got = shot.At(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_TRUE(Near(got, c.seen, 8)) << c.what << ": " << got.r << "," << got.g << "," << got.b;
+    }
+    EXPECT_EQ(shot.Count(
+                  0, 0, ScreenW, ScreenH,
+                  [](Rgb p) {
+                      return Near(p, Rgb{255, 0, 0}, 60);
+                  },
+                  4),
+              0);
 }
 
 } // namespace

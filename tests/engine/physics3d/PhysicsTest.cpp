@@ -787,3 +787,59 @@ TEST_F(Physics3D, ADisplacementWrittenEachFrameMovesAnInterpolatedBodyByExactlyT
     EXPECT_LT(body->Position().y, 16); // and it fell meanwhile, under gravity alone
     EXPECT_NEAR(body->Velocity().x, 0, 1e-4);
 }
+
+namespace {
+// Moves its object up and down by writing the height each frame, as the rippling stepping stones do.
+class Bobber : public Component {
+public:
+    float amplitude = 0.2f;
+    float speed = 1.5f; // radians of the wave per second
+    void Fields(FieldTable& t) override {
+        t.Add("amplitude", amplitude);
+        t.Add("speed", speed);
+    }
+
+protected:
+    void OnUpdate() override {
+        _phase += Time::DeltaTime() * speed;
+        Vec3 p = GetTransform()->Position();
+        GetTransform()->SetPosition({p.x, amplitude * std::sin(_phase), p.z});
+    }
+
+private:
+    float _phase = 0;
+};
+TEST_COMPONENT(Bobber)
+
+struct RiderCase {
+    const char* name;
+    const char* colliders;
+};
+
+class OnABobbingPlatform : public PhysicsFixture, public ::testing::WithParamInterface<RiderCase> {};
+} // namespace
+
+// The platform sinks slower than the rider can fall, so the rider never leaves it, whatever its shapes.
+TEST_P(OnABobbingPlatform, ARestingBodyKeepsItsContactWhileThePlatformSinksAndRises) {
+    TestApp app;
+    app.LoadScene("S", std::string(R"({"objects": [
+      {"name": "Stone", "tag": "Ground",
+       "components": [{"type": "Body", "isKinematic": true}, {"type": "BoxCollider", "size": [7, 0.4, 5]},
+                      {"type": "Bobber"}]},
+      {"name": "Rider", "transform": {"position": [0, 0.6, 0]},
+       "components": [{"type": "Body", "freezeRotation": {"x": true, "y": true, "z": true}}, )") +
+                           GetParam().colliders + R"(, {"type": "ContactLog"}]}]})");
+    app.StepSeconds(4); // two and a half waves
+    EXPECT_EQ(Sequence("Rider"), (std::vector<std::string>{"begin", "stay"}));
+    EXPECT_GT(app.Find("Rider")->GetTransform()->Position().y, -0.5f); // still on the stone
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics3D, OnABobbingPlatform,
+    ::testing::Values(
+        RiderCase{"OneCentredShape", R"({"type": "CapsuleCollider", "radius": 0.32, "height": 1.3})"},
+        RiderCase{"ShapeOffCentre",
+                  R"({"type": "CapsuleCollider", "center": [0, 0.15, 0], "radius": 0.32, "height": 1.3})"},
+        RiderCase{"TwoShapes", R"({"type": "SphereCollider", "center": [0, -0.2, 0], "radius": 0.3},
+                                                {"type": "BoxCollider", "center": [0, 0.4, 0], "size": [0.5, 0.6, 0.5]})"}),
+    [](const auto& info) { return std::string(info.param.name); });

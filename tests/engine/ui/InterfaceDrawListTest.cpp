@@ -2,10 +2,15 @@
 // canvases that tie.
 #include "support/TestApp.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics3d/Contact.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InterfaceDrawList.h"
 #include "engine/ui/TextLabel.h"
+
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -105,3 +110,68 @@ TEST(InterfaceDrawList, CanvasesOfTheSameOrderDrawInSceneOrder) {
     app.Find("Second")->GetTransform()->SetAsFirstSibling();
     EXPECT_EQ(CanvasOrder(), (std::vector<std::string>{"Lone", "Second", "First", "High"}));
 }
+
+namespace {
+// Opens the scene's hidden panel (first child of "Shade") from inside a contact call, as the runner's death
+// does with its revive popup.
+class OpenPanelOnTouch : public Component {
+protected:
+    void OnContactBegin(const Contact&) override {
+        if (SceneObject* holder = World::Get().Find("Shade"))
+            holder->GetTransform()->GetChild(0)->Owner()->SetActive(true);
+    }
+};
+TEST_COMPONENT(OpenPanelOnTouch)
+
+struct ContactPanelCase {
+    const char* name;
+    const char* panelComponents; // the panel's own components besides its full-screen picture
+};
+class PanelOpenedByAContact : public ::testing::TestWithParam<ContactPanelCase> {};
+} // namespace
+
+// The panel turns on between the physics steps and the update: its shade covers the screen in the very
+// next drawing, like a panel opened in an update.
+TEST_P(PanelOpenedByAContact, DrawsItsFullScreenShadeAtOnce) {
+    TestApp app;
+    app.LoadScene("S", std::string(R"({"objects": [
+      {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+      {"name": "Ball", "transform": {"position": [0, 1, 0]},
+       "components": [{"type": "Body"}, {"type": "SphereCollider", "radius": 0.5}, {"type": "OpenPanelOnTouch"}]},
+      {"name": "Shade", "rect": {},
+       "components": [{"type": "Canvas", "sortingOrder": 10},
+                      {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                       "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+       "children": [{"name": "Popup", "active": false,
+                     "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                     "components": [{"type": "Image", "color": [0.05, 0.04, 0.12, 0.62]})") +
+                           GetParam().panelComponents + R"(],
+                     "children": [{"name": "Panel", "rect": {"sizeDelta": [820, 600]},
+                                   "components": [{"type": "Image"}]}]}]}]})");
+    SceneObject* popup = app.Find("Shade")->GetTransform()->GetChild(0)->Owner();
+    ASSERT_TRUE(app.StepUntil([&] { return popup->ActiveInHierarchy(); }, 120));
+    const std::vector<InterfaceCanvasBatch> batches = InterfaceDrawList::Build();
+    const InterfaceDrawItem* shade = nullptr;
+    for (const InterfaceCanvasBatch& b : batches)
+        for (const InterfaceDrawItem& item : b.items)
+            if (item.graphic->Owner() == popup)
+                shade = &item;
+    ASSERT_NE(shade, nullptr);
+    ASSERT_EQ(shade->quads.size(), 1u);
+    const Vec3 low = InterfaceDrawList::ToWorld(*shade, shade->quads[0].min);
+    const Vec3 high = InterfaceDrawList::ToWorld(*shade, shade->quads[0].max);
+    EXPECT_NEAR(low.x, 0, 0.5f);
+    EXPECT_NEAR(low.y, 0, 0.5f);
+    EXPECT_NEAR(high.x, static_cast<float>(Screen::Width()), 0.5f);
+    EXPECT_NEAR(high.y, static_cast<float>(Screen::Height()), 0.5f);
+    EXPECT_NEAR(shade->color.a, 0.62f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InterfaceDrawList, PanelOpenedByAContact,
+    ::testing::Values(ContactPanelCase{"InTheRootCanvas", ""},
+                      ContactPanelCase{
+                          "WithACanvasOfItsOwn",
+                          R"(, {"type": "Canvas", "overrideSorting": true, "sortingOrder": 30})"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -70,8 +70,11 @@ run_one() {
     local corpus="$root/build/fuzz-corpus/$name" findings="$root/build/fuzz-findings/$name"
     local seeds="$root/tests/fuzz/seeds/$name" log="$root/build/fuzz-logs/$name.$worker.log"
     mkdir -p "$corpus" "$findings" "$root/build/fuzz-logs"
+    # Workers of one target pick up each other's finds every 30 seconds: rereading a corpus of thousands
+    # of files every second is a twentieth of a loader target's time. Leaks are not looked for (below),
+    # so no input is run a second time to look for one.
     local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048
-        -artifact_prefix="$findings/")
+        -reload=30 -detect_leaks=0 -artifact_prefix="$findings/")
     [ -n "${FUZZ_RUNS:-}" ] && args+=(-runs="$FUZZ_RUNS")
     local dirs=("$corpus")
     [ -d "$seeds" ] && dirs+=("$seeds")

@@ -1,46 +1,42 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/data/Resources.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
-#include <vector>
+
+#include <sys/types.h>
 
 namespace engine {
 namespace {
 
 // Enough for the chunks in front of a WAV's samples, however many tags a tool wrote there.
-constexpr std::streamoff HeadBytes = 16 * 1024;
+constexpr off_t HeadBytes = 16 * 1024;
 
 } // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file: a named pipe or a device in a sound's place would hold the load for ever.
+    FileHandle in = OpenRegularFile(file);
+    if (!in || ::fseeko(in.get(), 0, SEEK_END) != 0) {
         Log::Warning("The sound " + file.string() + " cannot be opened; it stays silent.");
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
+    const off_t size = ::ftello(in.get());
     // A WAV's length is in its first chunks: the samples (most of the file) are left unread. Other
     // files, and a WAV whose data starts further in, are read whole, in one read into a buffer that
     // is not zeroed first.
     std::unique_ptr<std::uint8_t[]> buffer;
-    auto readFirst = [&](std::streamoff count) -> std::span<const std::uint8_t> {
-        if (count <= 0)
+    auto readFirst = [&](off_t count) -> std::span<const std::uint8_t> {
+        if (count <= 0 || ::fseeko(in.get(), 0, SEEK_SET) != 0)
             return {};
         buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count));
-        in.clear();
-        in.seekg(0, std::ios::beg);
-        in.read(reinterpret_cast<char*>(buffer.get()), count);
-        return {buffer.get(), static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
+        return {buffer.get(), std::fread(buffer.get(), 1, static_cast<std::size_t>(count), in.get())};
     };
     std::string why;
     std::optional<AudioFileInfo> info;

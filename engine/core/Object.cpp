@@ -82,7 +82,7 @@ void Object::operator delete(void* block, std::size_t size) noexcept {
     if (!block)
         return;
     if (!Pooled || size == 0 || size > MaxPooled) {
-        ::operator delete(block, size);
+        ::operator delete(block); // the unsized form: clang before 19 declares no sized one by default
         return;
     }
     Pool().Give(block, size);
@@ -94,7 +94,8 @@ void* Object::operator new(std::size_t size, std::align_val_t alignment) {
 }
 
 void Object::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
-    ::operator delete(block, size, alignment);
+    (void)size;
+    ::operator delete(block, alignment);
 }
 
 Object::Object() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 #include <fmt/format.h>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -124,29 +124,22 @@ bool Settings::LoadFile(const std::filesystem::path& path, std::string& error) {
         error = fmt::format("Settings {} could not be read: it is a directory", name);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular) {
+        error = fmt::format("Settings {} could not be read: it is not a regular file", name);
+        return false;
+    }
+    // Up to one byte past the limit, and only from a regular file: a pipe in its place is not waited for.
+    std::optional<std::string> text = ReadRegularFile(path, MaxFileBytes);
+    if (!text) {
         error = fmt::format("Settings {} could not be opened: {}", name, std::strerror(errno));
         return false;
     }
-    // Read in pieces up to one byte past the limit: a small file costs a small buffer.
-    std::string text;
-    char piece[16384];
-    while (text.size() <= MaxFileBytes) {
-        in.read(piece, sizeof piece);
-        if (in.gcount() <= 0)
-            break;
-        text.append(piece, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = fmt::format("Settings {} could not be read: {}", name, std::strerror(errno));
-        return false;
-    }
-    if (text.size() > MaxFileBytes) {
+    if (text->size() > MaxFileBytes) {
         error = fmt::format("Settings {} is larger than {} bytes", name, MaxFileBytes);
         return false;
     }
-    return LoadText(text, error, name);
+    return LoadText(*text, error, name);
 }
 
 bool Settings::LoadText(std::string_view json, std::string& error, std::string_view sourceName) {

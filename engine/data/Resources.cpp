@@ -1,15 +1,10 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/RegularFile.h"
 #include "engine/data/FieldTable.h"
 
 #include <algorithm>
 #include <set>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -122,38 +117,7 @@ std::vector<std::string> Resources::List(std::string_view folder,
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
-    // Opened without blocking and checked before reading: a named pipe or a device in a file's place
-    // would otherwise wait for a writer, or never end.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Straight into the text, sized from the file: a read that brings exactly the size the file has
-    // needs no further read to find its end (one that brings less, or a file that grew, reads on).
-    const auto expected = static_cast<std::size_t>(info.st_size);
-    std::string text(expected + 1, '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == text.size())
-            text.resize(text.size() * 2);
-        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        got += static_cast<std::size_t>(n);
-        if (n == 0 || (got == expected && got < text.size()))
-            break;
-    }
-    ::close(fd);
-    text.resize(got);
-    return text;
+    return ReadRegularFile(file);
 }
 
 std::shared_ptr<TextAsset> TextAsset::LoadResource(std::string_view path) {

@@ -17,10 +17,14 @@
 
 // The box shape's inline plane query trips GCC's uninitialised-use analysis once a class derived from it
 // (PaddedChild below) makes this file emit it.
+#if defined(__GNUC__) && !defined(__clang__) // clang knows no such warning (and -Werror would say so)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <btBulletDynamicsCommon.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 

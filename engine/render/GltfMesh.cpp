@@ -20,6 +20,19 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
+// The model and the buffers it names are read only from regular files: a named pipe or a device in a
+// file's place is refused rather than waited on.
+bool ReadModelFile(std::vector<unsigned char>* out, std::string* error, const std::string& file, void*) {
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        if (error)
+            *error += "File open error : " + file + "\n";
+        return false;
+    }
+    out->assign(text->begin(), text->end());
+    return true;
+}
+
 // Reads `components` floats (or normalised integers) per element of an accessor; false when the accessor
 // is of another shape or reaches outside its buffer.
 bool ReadFloats(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
@@ -179,6 +192,8 @@ bool AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
 std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, std::string& error) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
+    loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath, &ReadModelFile,
+                           &tinygltf::WriteWholeFile, nullptr});
     tinygltf::Model model;
     std::string warning;
     const std::filesystem::path path(file);

@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/data/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -118,12 +119,12 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill, std:
 }
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file) {
-    FILE* in = std::fopen(file.string().c_str(), "rb");
+    FileHandle in = OpenRegularFile(file); // a regular file only: a pipe would hold the load
     if (!in)
         return nullptr;
     PngHeader header;
-    const bool ok = ReadPng(in, &header, nullptr, nullptr);
-    std::fclose(in);
+    const bool ok = ReadPng(in.get(), &header, nullptr, nullptr);
+    in.reset();
     if (!ok)
         return nullptr;
     auto t = std::make_shared<Texture>();
@@ -148,10 +149,9 @@ void Texture::Decode() const {
     PngHeader header;
     header.width = static_cast<png_uint_32>(width);
     header.height = static_cast<png_uint_32>(height);
-    FILE* in = std::fopen(_file.string().c_str(), "rb");
-    const bool ok = in && ReadPng(in, &header, _pixels.data(), rows.data());
-    if (in)
-        std::fclose(in);
+    FileHandle in = OpenRegularFile(_file);
+    const bool ok = in && ReadPng(in.get(), &header, _pixels.data(), rows.data());
+    in.reset();
     if (!ok) {
         Log::Warning("The picture " + _file.string() + " cannot be read; it shows as the placeholder.");
         Fill(_pixels, Magenta);

@@ -1,17 +1,29 @@
 #include "support/TestApp.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/RegularFile.h"
+#include "engine/core/Settings.h"
 #include "engine/data/DataAsset.h"
 #include "engine/data/JsonResource.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/render/AnimationClip.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/MaterialParams.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace engine;
 using testing_support::TestApp;
@@ -85,5 +97,42 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::string_view p) { return MaterialParams::LoadResource(p) != nullptr; },
                    " cannot be read: not valid JSON."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe or a folder in a file's place is refused at once by every reader of files. Should
+// one wait on the pipe after all, the test writes nothing to it and closes it, so it fails instead of
+// hanging.
+TEST_F(JsonResourceFixture, OnlyRegularFilesAreRead) {
+    const std::string pipe = (root / "Data" / "Pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::pair<const char*, std::function<bool(const std::string&)>> readers[] = {
+        {"ReadFile", [](const std::string& f) { return Resources::ReadFile(f).has_value(); }},
+        {"OpenRegularFile", [](const std::string& f) { return OpenRegularFile(f) != nullptr; }},
+        {"sound", [](const std::string& f) { return AudioClip::FromFile(f) != nullptr; }},
+        {"picture", [](const std::string& f) { return Texture::LoadPng(f) != nullptr; }},
+        {"model",
+         [](const std::string& f) {
+             std::string e;
+             return Mesh::LoadGltf(f, e) != nullptr;
+         }},
+        {"settings",
+         [](const std::string& f) {
+             Settings s;
+             std::string e;
+             return s.LoadFile(f, e);
+         }},
+    };
+    for (const auto& [what, read] : readers)
+        for (const std::string& file : {pipe, (root / "Data").string()}) {
+            SCOPED_TRACE(std::string(what) + " " + file);
+            auto done = std::async(std::launch::async, read, file);
+            if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "waited on the pipe";
+                int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            EXPECT_FALSE(done.get());
+        }
+}
 
 } // namespace

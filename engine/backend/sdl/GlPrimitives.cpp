@@ -112,11 +112,12 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform float uRowScale; // an atlas's texture may hold only its top rows (TextureCache, GlyphAtlas)
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = uViewProjection * vec4(aPos, 1.0);
-    vUv = aUv;
+    vUv = vec2(aUv.x, aUv.y * uRowScale);
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
 })";
 
@@ -166,6 +167,7 @@ bool QuadBatch::HoleReady() {
         else {
             _hole.Use();
             glUniform1i(_hole.Uniform("uTexture"), 0);
+            glUniform1f(_hole.Uniform("uRowScale"), 1.f);
         }
     }
     return _holeState > 0;
@@ -178,6 +180,7 @@ bool QuadBatch::Init(std::string& error) {
         return false;
     _normal.Use();
     glUniform1i(_normal.Uniform("uTexture"), 0);
+    glUniform1f(_normal.Uniform("uRowScale"), 1.f);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -367,6 +370,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
     const GlProgram* current = nullptr;
     std::size_t currentPass = SIZE_MAX;
     bool blending = true; // as the renderer leaves it
+    float rowScale = 0;   // the current program's; 0: not known
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
@@ -377,6 +381,14 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
                                glm::value_ptr(pass.viewProjection));
             current = &program;
             currentPass = call.pass;
+            rowScale = 0;
+        }
+        if (const float scale = call.source.atlas       ? call.source.atlas->RowScale()
+                                : call.source.page >= 0 ? _textures.PageRowScale(call.source.page)
+                                                        : 1.f;
+            scale != rowScale) {
+            glUniform1f(program.Uniform("uRowScale"), scale);
+            rowScale = scale;
         }
         if (&program == &_hole) {
             glUniform2f(program.Uniform("uHoleCenterPx"), call.hole.centerNorm.x * pass.framebuffer.x,
@@ -421,53 +433,77 @@ GlyphAtlas::~GlyphAtlas() {
         glDeleteTextures(1, &_texture);
 }
 
+namespace {
+
+// An empty glyph atlas texture of `side` x `rows` (bound), emptied by the GL itself (a clear through a
+// framebuffer), not by sending zeros: filtering at a glyph's edge may reach the space next to it, which
+// must be clear.
+GLuint MakeCoverageTexture(int side, int rows) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (!texture)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // One channel of coverage, read as white premultiplied by it: a quarter of the memory to make,
+    // clear and sample, and the same colours as four equal channels.
+    const GLint coverage[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, rows, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return texture;
+}
+
+} // namespace
+
+float GlyphAtlas::RowScale() const {
+    return _texture && _rows > 0 ? static_cast<float>(_size) / static_cast<float>(_rows) : 1.f;
+}
+
 bool GlyphAtlas::Upload(std::string& error) {
-    if (!_texture && !_failed) {
-        glGenTextures(1, &_texture);
-        if (!_texture) {
+    if (_failed) {
+        _pending.clear(); // nowhere to send them
+        _pendingPixels.clear();
+        return true;
+    }
+    // The texture holds only the rows the glyphs reach (see TextureCache::RowsToHold).
+    const int rows = TextureCache::RowsToHold(_shelfY + _shelfHeight, _size);
+    if (!_clearPending && _pending.empty() && rows <= _rows)
+        return true;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!_texture || _clearPending || rows > _rows) {
+        const GLuint texture = MakeCoverageTexture(_size, rows);
+        if (!texture) {
             _failed = true;
             _pending.clear();
             _pendingPixels.clear();
             error = "the glyph atlas texture cannot be made";
             return false;
         }
-        glBindTexture(GL_TEXTURE_2D, _texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        // One channel of coverage, read as white premultiplied by it: a quarter of the memory to make,
-        // clear and sample, and the same colours as four equal channels.
-        const GLint coverage[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage);
-        _clearPending = true;
-    }
-    if (_failed) {
-        _pending.clear(); // nowhere to send them
-        _pendingPixels.clear();
-        return true;
-    }
-    if (!_clearPending && _pending.empty())
-        return true;
-    glBindTexture(GL_TEXTURE_2D, _texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (_clearPending) {
-        // Emptied by the GL itself (a clear through a framebuffer), not by sending a whole atlas of
-        // zeros: filtering at a glyph's edge may reach the space next to it, which must be clear.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _size, _size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        std::uint8_t white[WhiteBlock * WhiteBlock];
-        std::fill(std::begin(white), std::end(white), 255);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RED, GL_UNSIGNED_BYTE, white);
+        if (_texture && !_clearPending) {
+            TextureCache::CopyTopRows(_texture, _size, _rows); // grown: what it held comes along
+        } else {
+            std::uint8_t white[WhiteBlock * WhiteBlock];
+            std::fill(std::begin(white), std::end(white), 255);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RED, GL_UNSIGNED_BYTE, white);
+        }
+        if (_texture)
+            glDeleteTextures(1, &_texture);
+        _texture = texture;
+        _rows = rows;
         _clearPending = false;
     }
+    glBindTexture(GL_TEXTURE_2D, _texture);
     for (const Pending& p : _pending)
         glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
                         _pendingPixels.data() + p.offset);

@@ -204,6 +204,9 @@ public:
     // first time the texture cannot be made (for the caller to report); its text then draws nothing.
     bool Upload(std::string& error);
     unsigned TextureId() const { return _texture; } // 0 before the first Upload
+    // How much taller the atlas is than its texture, which holds only the rows its glyphs reach (grown,
+    // its content copied, when they reach further): glyph v coordinates are scaled by this when drawn.
+    float RowScale() const;
 
     std::size_t Rasterised() const { return _rasterised; } // glyphs rasterised since creation
     std::uint64_t Generation() const { return _generation; }
@@ -219,6 +222,7 @@ private:
     std::shared_ptr<TrueTypeFont> _font;
     std::unordered_map<std::uint64_t, Glyph> _glyphs; // (pixel size << 32 | code point)
     unsigned _texture = 0;
+    int _rows = 0; // of the atlas, the texture's (from the top)
     int _size = 2048;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     std::size_t _rasterised = 0;

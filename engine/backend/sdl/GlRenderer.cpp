@@ -142,8 +142,13 @@ void AddParticles(const ParticleEffect& effect, const Camera& camera, const std:
 GlRenderer::GlRenderer() : _frame(std::make_unique<RenderFrame>()) {}
 
 GlRenderer::~GlRenderer() {
+    StopProvidingMetrics();
+}
+
+void GlRenderer::StopProvidingMetrics() {
     if (_providesMetrics)
         FontMetrics::SetProvider(nullptr);
+    _providesMetrics = false;
 }
 
 bool GlRenderer::Init(std::string& error) {

@@ -66,6 +66,8 @@ public:
 
     // Needs the GL context current. Installs the real font metrics for text layout.
     bool Init(std::string& error);
+    // Gives the text layout back its stand-in metrics (done by the destructor too).
+    void StopProvidingMetrics();
     // Draws one frame into the current framebuffer of the given pixel size.
     void DrawFrame(int width, int height);
     void PrepareFrame(int width, int height); // the CPU half: builds the frame, no GL call

@@ -237,20 +237,63 @@ void TextureCache::Send(Job& job) {
     ++_uploads;
 }
 
-void TextureCache::Upload() {
-    for (Page& page : _pages) {
-        if (page.id)
-            continue;
-        glGenTextures(1, &page.id);
-        glBindTexture(GL_TEXTURE_2D, page.id);
-        // Left undefined but for the white block: only placed pictures (and their frames) are sampled.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _pageSide, _pageSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        SetFiltering(true);
+int TextureCache::RowsToHold(int needed, int side) {
+    int rows = std::max(std::min(side / 4, 256), 1);
+    while (rows < needed && rows < side)
+        rows *= 2;
+    return std::min(rows, side);
+}
+
+void TextureCache::CopyTopRows(unsigned from, int width, int rows) {
+    GLint readBefore = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, rows);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+bool TextureCache::Unmade(const Page& page) const {
+    return !page.id || RowsToHold(page.shelfY + page.shelfHeight, _pageSide) > page.rows;
+}
+
+void TextureCache::MakePageTexture(Page& page) {
+    if (!Unmade(page))
+        return;
+    const int rows = RowsToHold(page.shelfY + page.shelfHeight, _pageSide);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Left undefined but for the white block and what an older, shorter texture held: only placed
+    // pictures (and their frames) are sampled.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _pageSide, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    SetFiltering(true);
+    if (page.id) {
+        CopyTopRows(page.id, _pageSide, page.rows);
+        glDeleteTextures(1, &page.id);
+    } else {
         std::vector<std::uint8_t> white(WhiteBlock * WhiteBlock * 4, 255);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WhiteBlock, WhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
                         white.data());
     }
+    page.id = texture;
+    page.rows = rows;
+}
+
+float TextureCache::PageRowScale(int page) const {
+    if (page < 0 || page >= static_cast<int>(_pages.size()))
+        return 1.f;
+    const Page& p = _pages[static_cast<std::size_t>(page)];
+    return p.id && p.rows > 0 ? static_cast<float>(_pageSide) / static_cast<float>(p.rows) : 1.f;
+}
+
+void TextureCache::Upload() {
+    for (Page& page : _pages)
+        MakePageTexture(page);
     if (_queue.empty())
         return;
     std::vector<Job> jobs;
@@ -292,13 +335,14 @@ void TextureCache::Upload() {
 }
 
 bool TextureCache::HasPending() const {
-    return !_queue.empty() || std::any_of(_pages.begin(), _pages.end(), [](const Page& p) { return !p.id; });
+    return !_queue.empty() ||
+           std::any_of(_pages.begin(), _pages.end(), [this](const Page& p) { return Unmade(p); });
 }
 
 unsigned TextureCache::PageTexture(int page) {
     if (page < 0 || page >= static_cast<int>(_pages.size()))
         return White();
-    if (!_pages[static_cast<std::size_t>(page)].id)
+    if (Unmade(_pages[static_cast<std::size_t>(page)]))
         Upload();
     return _pages[static_cast<std::size_t>(page)].id;
 }
@@ -345,8 +389,10 @@ void TextureCache::Collect() {
             Page& page = _pages[static_cast<std::size_t>(it->second.page)];
             if (page.live > 0 && --page.live == 0) { // empty: its space is free again
                 const unsigned id = page.id;
+                const int rows = page.rows;
                 page = Page();
                 page.id = id;
+                page.rows = rows;
             }
             it = _packed.erase(it);
         } else {

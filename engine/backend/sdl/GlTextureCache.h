@@ -61,9 +61,19 @@ public:
 
     // ---- GL ------------------------------------------------------------------------------------------
     void SetReadyFolder(const std::filesystem::path& folder); // see above; empty: decode every time
-    void Upload();                                         // makes new pages and sends every queued picture
-    bool HasPending() const;                               // pictures (or pages) waiting for Upload
-    unsigned PageTexture(int page);                        // an atlas page's GL texture (made by Upload)
+    void Upload();                  // makes new pages and sends every queued picture
+    bool HasPending() const;        // pictures (or pages) waiting for Upload
+    unsigned PageTexture(int page); // an atlas page's GL texture (made by Upload)
+    // How much taller the page is than its GL texture: a page's texture holds only the rows its pictures
+    // have reached so far (grown, its content copied, when they reach further), so a placement's v
+    // coordinates are scaled by this when drawn from it. 1 for a full page (and before Upload).
+    float PageRowScale(int page) const;
+    // The rows a texture of `side` x `side` texels keeps while what is placed in it reaches `needed` rows:
+    // powers of two from a quarter of the side (at most 256), so it regrows seldom and v scales exactly.
+    static int RowsToHold(int needed, int side);
+    // Copies the top `rows` rows, `width` texels wide, of texture `from` into the texture bound to
+    // GL_TEXTURE_2D (which grows from it), leaving the framebuffer bindings as they were.
+    static void CopyTopRows(unsigned from, int width, int rows);
     unsigned Get(const std::shared_ptr<Texture>& texture); // a texture of its own; White() for null
     unsigned White();                                      // a 1x1 white texture
     void Collect();                                        // frees what textures that no longer exist held
@@ -76,6 +86,7 @@ public:
 private:
     struct Page {
         unsigned id = 0;
+        int rows = 0; // of the page, the GL texture's (from the top)
         int shelfX = WhiteBlock, shelfY = 0, shelfHeight = WhiteBlock; // the white block comes first
         std::size_t live = 0; // pictures placed in it that still exist
     };
@@ -100,6 +111,8 @@ private:
         std::vector<std::uint8_t> pixels;
     };
     bool Reserve(int width, int height, int& page, int& x, int& y);
+    bool Unmade(const Page& page) const; // no GL texture yet, or one too short for what is placed in it
+    void MakePageTexture(Page& page);    // or grows it to the rows it needs, keeping what it holds
     Placement OwnPlacement(const std::shared_ptr<Texture>& texture);
     Vec4 RectOf(const Packed& p) const;
     Vec4 WhiteRect() const;

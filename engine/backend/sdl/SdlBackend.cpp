@@ -23,6 +23,9 @@
 namespace engine {
 namespace {
 
+// A window's renderer left to the process's end (see ~SdlBackend).
+GlRenderer* g_rendererKeptToExit = nullptr;
+
 double Seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -117,6 +120,18 @@ SdlBackend::~SdlBackend() {
         (AudioBackend::Current() == _audio.get() || AudioBackend::Current() == _pendingAudio.get()))
         AudioBackend::Install(nullptr);
     _audio.reset();
+    if (_endsWithProcess) {
+        // The process ends right after: the GL's objects and context, the window and the display
+        // connection go with it (the display server closes a client's windows when it leaves) instead of
+        // being taken apart one by one here, which would cost more than the rest of the exit. Nothing of
+        // the display's is changed for longer than the connection (no display mode, no gamma), and the
+        // sound device is already closed. What the renderer holds stays reachable, so a leak checker
+        // does not count it, but is never torn down.
+        if (_renderer)
+            _renderer->StopProvidingMetrics();
+        g_rendererKeptToExit = _renderer.release();
+        return;
+    }
     _renderer.reset();
     if (_glContext)
         SDL_GL_DeleteContext(_glContext);
@@ -379,6 +394,9 @@ void SdlBackend::Finish() {
 } // namespace engine
 
 // The entry of the window back-end when it is built as a plug-in (engine/app/DesktopPlugin.h).
+// The executable makes its window through it and ends when its app does.
 extern "C" engine::Backend* tessary_create_desktop_backend(const engine::AppOptions& options) {
-    return new engine::SdlBackend(options);
+    auto* backend = new engine::SdlBackend(options);
+    backend->EndsWithProcess();
+    return backend;
 }

@@ -48,6 +48,10 @@ public:
 
     // Makes the executable's window back-end available to engine::App.
     static void Register();
+    // The process exits once this back-end is gone: the GL's objects and context, the window and SDL's
+    // video are then left to the process's end rather than taken apart one by one (the sound device is
+    // still closed).
+    void EndsWithProcess() { _endsWithProcess = true; }
 
 private:
     AppOptions _options;
@@ -59,6 +63,7 @@ private:
     void AudioOpened(); // waits for the sound device and hands it what was played meanwhile
 
     bool _quit = false;
+    bool _endsWithProcess = false;
     bool _paced = false; // a played window (not a fixed, scripted or screenshot run)
     bool _redraw = true; // the window was exposed or resized: draw even an unchanged frame
     int _unchanged = 0;  // frames in a row that drew nothing new

@@ -1,7 +1,7 @@
 // The desktop back-end in a real window under Xvfb: the UiDemo scene's screenshot shows the text, the
 // sprites in sorting-layer order, the lit cube and the panel, and a missing picture shows the magenta
 // placeholder; the PhysicsDemo scene's shows the lit character, its shadow on the ground and the sky; world
-// canvases go behind the meshes in front of them.
+// canvases go behind the meshes in front of them; an atlas page that grows keeps what it held.
 // Skipped where xvfb-run is not installed.
 #include "support/TestApp.h"
 
@@ -270,6 +270,74 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanva
     auto white = [](Rgb p) { return p.Luma() > 200; };
     EXPECT_GT(shot.Count(390, 1460, 690, 1660, white, 1), 400);
     EXPECT_FALSE(white(shot.At(540, 1580)));
+}
+
+// An atlas page's texture holds only the rows its pictures reach: a picture drawn from the first frame
+// on keeps its pixels when two dozen more, shown a few frames later, make the page grow, and those are
+// drawn from the grown part. The same for a glyph atlas and two lines of large letters.
+TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+    testing_support::TestApp scratch;
+    const fs::path assets = scratch.DataDir() / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "resources" / "Pictures");
+    fs::create_directories(assets / "resources" / "Animations");
+    constexpr int Later = 24;
+    auto colour = [](int i) { return Rgb{10 * i, 250 - 10 * i, i % 2 ? 40 : 200}; };
+    for (int i = 0; i <= Later; ++i) {
+        const Rgb c = i == 0 ? Rgb{255, 0, 0} : colour(i);
+        ASSERT_TRUE(Texture::Create(250, 250, engine::Color{c.r / 255.f, c.g / 255.f, c.b / 255.f, 1})
+                        ->SavePng(assets / "resources" / "Pictures" / ("P" + std::to_string(i) + ".png")));
+    }
+    std::ofstream(assets / "resources" / "Animations" / "Show.json")
+        << R"({"type": "AnimationClip", "length": 0.3, "wrapMode": "Once", "tracks": [
+             {"path": "Later", "property": "active", "curve": [[0, 0], [0.1, 0], [0.11, 1], [0.3, 1]]}]})";
+    std::string later;
+    auto centre = [](int i) { return std::pair{-300 + (i - 1) % 6 * 120, -800 + (i - 1) / 6 * 120}; };
+    for (int i = 1; i <= Later; ++i)
+        later += std::string(i > 1 ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                 R"(", "rect": {"anchoredPosition": [)" + std::to_string(centre(i).first) + ", " +
+                 std::to_string(centre(i).second) +
+                 R"(], "sizeDelta": [100, 100]}, "components": [{"type": "Image", "sprite": "Pictures/P)" +
+                 std::to_string(i) + R"("}]})";
+    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Grow"]})";
+    std::ofstream(assets / "scenes" / "Grow.json") << R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+      {"name": "Canvas", "rect": {},
+       "components": [{"type": "Canvas"}, {"type": "AnimationPlayer", "clip": "Animations/Show"}],
+       "children": [
+         {"name": "First", "rect": {"anchoredPosition": [0, 600], "sizeDelta": [200, 200]},
+          "components": [{"type": "Image", "sprite": "Pictures/P0"}]},
+         {"name": "FirstText", "rect": {"anchoredPosition": [330, 600], "sizeDelta": [250, 250]},
+          "components": [{"type": "TextLabel", "text": "W", "fontSize": 200, "alignment": "MiddleCenter"}]},
+         {"name": "Later", "rect": {}, "children": [)" + later +
+                                                          R"(,
+           {"name": "Letters1", "rect": {"anchoredPosition": [0, -280], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "ABCDEFG", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters2", "rect": {"anchoredPosition": [0, -90], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "HIJKLMN", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters3", "rect": {"anchoredPosition": [0, 100], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "OPQRSTU", "fontSize": 150, "alignment": "MiddleCenter"}]},
+           {"name": "Letters4", "rect": {"anchoredPosition": [0, 290], "sizeDelta": [1060, 190]},
+            "components": [{"type": "TextLabel", "text": "VWXYZ&%", "fontSize": 150, "alignment": "MiddleCenter"}]}]}]}]})";
+    WindowRun run = RunInWindow(scratch.DataDir() / "run", "Grow", "--assets " + ShellQuote(assets.string()));
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    Shot shot(*run.shot);
+    EXPECT_TRUE(Near(shot.At(540, 1560), Rgb{255, 0, 0}, 8));
+    EXPECT_EQ(shot.Count(460, 1480, 620, 1640, [](Rgb p) { return !Near(p, Rgb{255, 0, 0}, 8); }), 0);
+    // The glyph atlas grows the same way: the first frame's letter keeps its strokes, the later ones show.
+    auto white = [](Rgb p) { return p.Luma() > 200; };
+    EXPECT_GT(shot.Count(745, 1435, 995, 1685, white), 400);
+    for (int y : {680, 870, 1060, 1250})
+        EXPECT_GT(shot.Count(10, y - 90, 1070, y + 90, white), 2000) << y;
+    for (int i = 1; i <= Later; ++i) {
+        const auto [x, y] = centre(i);
+        const Rgb p = shot.At(540 + x, 960 + y);
+        EXPECT_TRUE(Near(p, colour(i), 8)) << i << ": " << p.r << "," << p.g << "," << p.b;
+    }
 }
 
 // Where the scene's points land on the screen, from the scene itself loaded headless at the window's size.

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/ReadyPictureCache.h"
 
+#include "engine/core/RegularFile.h"
 #include "engine/render/Texture.h"
 
 #include <unistd.h>
@@ -71,7 +72,7 @@ bool ReadyPictureCache::Load(const Texture& texture, int frame, std::vector<std:
     Source source;
     if (!Enabled() || !Stat(texture.SourceFile(), source))
         return false;
-    File in(std::fopen(EntryOf(texture, frame).c_str(), "rb"), &std::fclose);
+    engine::FileHandle in = engine::OpenRegularFile(EntryOf(texture, frame));
     if (!in)
         return false;
     Header h{};

@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/TrueTypeFont.h"
 
+#include "engine/core/RegularFile.h"
+
 #include "engine/ui/FixedAdvanceFontMetrics.h"
 
 #include <SDL.h>
@@ -62,17 +64,18 @@ template <typename T> void Put(std::ostream& out, const T& value) {
 } // namespace
 
 std::shared_ptr<TrueTypeFont> TrueTypeFont::Open(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
+    engine::FileHandle in = engine::OpenRegularFile(file);
+    long size = -1;
+    if (!in || std::fseek(in.get(), 0, SEEK_END) != 0 || (size = std::ftell(in.get())) < 0 ||
+        std::fseek(in.get(), 0, SEEK_SET) != 0) {
         error = "the file cannot be read";
         return nullptr;
     }
     std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
     font->_file = file;
-    const std::streamoff size = in.tellg();
-    font->_data.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (!font->_data.empty() && !in.read(reinterpret_cast<char*>(font->_data.data()), size)) {
+    font->_data.resize(static_cast<std::size_t>(size));
+    if (!font->_data.empty() &&
+        std::fread(font->_data.data(), 1, font->_data.size(), in.get()) != font->_data.size()) {
         error = "the file cannot be read";
         return nullptr;
     }
@@ -140,6 +143,9 @@ void TrueTypeFont::UseCache(const std::filesystem::path& file) {
 }
 
 bool TrueTypeFont::LoadCache() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(_cacheFile, ec))
+        return false;
     std::ifstream in(_cacheFile, std::ios::binary);
     std::uint64_t size = 0;
     std::int64_t time = 0;

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "runner/flow/FlowScenes.h"
 #include "runner/player/MonkeyMove.h"
+#include "runner/tips/TipMask.h"
 #include "shell/Constant.h"
 
 namespace runner {
@@ -141,6 +142,10 @@ void LevelPanels::OnUpdate() {
     engine::SceneObject* panel = deathPanel.Get();
     if (signal && panel && signal->ActiveSelf()) {
         signal->SetActive(false);
+        // A place tip fired as the player died would darken the panel and eat its first tap.
+        for (TipMask* mask : engine::FindObjectsOfType<TipMask>())
+            if (mask->IsShowing())
+                mask->Hide();
         panel->SetActive(true);
     }
 }

@@ -29,6 +29,7 @@
 #include "runner/hub/GetMoney.h"
 #include "runner/hub/JumpScene.h"
 #include "runner/player/MonkeyMove.h"
+#include "runner/tips/TipMask.h"
 #include "shell/RewardNode.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,20 @@ TEST_F(FlowTest, DeathOpensTheDeathPanelWithItsThreeWaysOn) {
     app.Step();
     EXPECT_EQ(ActiveScene(), "12 - Home");
     EXPECT_EQ(Time::TimeScale(), 1.f);
+}
+
+TEST_F(FlowTest, DeathPutsAwayAPlaceTipShownAtThatMoment) {
+    Load();
+    runner::TipMask* mask = runner::TipMask::FindOrCreate();
+    ASSERT_TRUE(mask);
+    mask->ShowTip({540, 300}, 100, "Jump!", runner::FingerPlace::Right, [] {});
+    app.Step();
+    ASSERT_TRUE(mask->IsShowing());
+    Player()->DeductHealth(300);
+    app.Step();
+    EXPECT_FALSE(mask->IsShowing());
+    SceneObject* panel = app.Find("LevelUi/Replay");
+    EXPECT_TRUE(panel && panel->ActiveInHierarchy());
 }
 
 TEST_F(FlowTest, ALevelWithItsOwnRevivePopupOpensTheFlowPanelAtDeath) {

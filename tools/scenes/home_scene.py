@@ -15,7 +15,8 @@ TOP = -5.6
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes", "12 - Home.json")
 
 
-def mesh(name, primitive, color, pos, scale=(1, 1, 1), rot=(0, 0, 0), tag=None, collider=None, extra=None):
+def mesh(name, primitive, color, pos, scale=(1, 1, 1), rot=(0, 0, 0), tag=None, collider=None, extra=None,
+         children=None):
     o = {"name": name, "transform": {"position": list(pos), "rotation": list(rot), "scale": list(scale)},
          "components": [{"type": "MeshView", "primitive": primitive, "material": {"color": color}}]}
     if tag:
@@ -24,6 +25,8 @@ def mesh(name, primitive, color, pos, scale=(1, 1, 1), rot=(0, 0, 0), tag=None, 
         o["components"].append(collider)
     if extra:
         o["components"] += extra
+    if children:
+        o["children"] = children
     return o
 
 

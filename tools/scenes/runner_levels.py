@@ -36,6 +36,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(__file__))
+import home_scene  # noqa: E402  (the hub generator's object helpers)
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "runner_levels.json")
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "runner_kit.json")
@@ -80,17 +83,8 @@ def r2(v):
 
 def mesh(name, primitive, color, pos, scale=(1, 1, 1), rot=(0, 0, 0), tag=None, collider=None, extra=None,
          children=None):
-    o = {"name": name, "transform": {"position": r2(pos), "rotation": r2(rot), "scale": r2(scale)},
-         "components": [{"type": "MeshView", "primitive": primitive, "material": {"color": color}}]}
-    if tag:
-        o["tag"] = tag
-    if collider:
-        o["components"].append(collider)
-    if extra:
-        o["components"] += extra
-    if children:
-        o["children"] = children
-    return o
+    """The hub's mesh object, its numbers rounded to millimetres."""
+    return home_scene.mesh(name, primitive, color, r2(pos), r2(scale), r2(rot), tag, collider, extra, children)
 
 
 SLIPPERY = {"type": "BoxCollider", "material": {"name": "Wall", "dynamicFriction": 0, "staticFriction": 0,

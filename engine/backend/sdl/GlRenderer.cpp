@@ -151,6 +151,11 @@ void GlRenderer::StopProvidingMetrics() {
     _providesMetrics = false;
 }
 
+void GlRenderer::SaveFontCaches() {
+    if (_fonts)
+        _fonts->SaveCaches();
+}
+
 bool GlRenderer::Init(std::string& error) {
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, found " + std::to_string(epoxy_gl_version() / 10) + "." +

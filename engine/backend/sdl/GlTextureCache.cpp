@@ -161,7 +161,7 @@ void TextureCache::Prepare(Job& job) const {
     const Texture& t = *job.texture;
     const int frame = job.packed ? Frame : 0;
     const bool cacheable = _ready && ReadyPictureCache::Eligible(t);
-    if (cacheable && _ready->Load(t, frame, job.pixels))
+    if (cacheable && _ready->Load(t, frame, job.ready))
         return;
     Decode(job);
     if (!cacheable || t.SourceFile().empty())
@@ -212,6 +212,12 @@ void TextureCache::Decode(Job& job) {
     std::memcpy(dst + (h - 1) * stride, dst + (h - 2) * stride, stride);
 }
 
+const std::uint8_t* TextureCache::Job::Data() const {
+    if (!ready.Empty())
+        return ready.Data();
+    return pixels.empty() ? texture->Pixels().data() : pixels.data();
+}
+
 void TextureCache::Send(Job& job) {
     const Texture& t = *job.texture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -219,7 +225,7 @@ void TextureCache::Send(Job& job) {
         Packed& p = *job.packed;
         glBindTexture(GL_TEXTURE_2D, _pages[static_cast<std::size_t>(p.page)].id);
         glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width + 2 * Frame, p.height + 2 * Frame, GL_RGBA,
-                        GL_UNSIGNED_BYTE, job.pixels.data());
+                        GL_UNSIGNED_BYTE, job.Data());
         p.version = t.version;
         p.queued = false;
     } else {
@@ -227,8 +233,7 @@ void TextureCache::Send(Job& job) {
         if (!e.id)
             glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
-        const std::uint8_t* pixels = job.pixels.empty() ? t.Pixels().data() : job.pixels.data();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, job.Data());
         SetFiltering(t.smooth);
         e.version = t.version;
         e.smooth = t.smooth;

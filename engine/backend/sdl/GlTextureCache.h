@@ -119,7 +119,8 @@ private:
     Placement OwnPlacement(const std::shared_ptr<Texture>& texture);
     Vec4 RectOf(const Packed& p) const;
     Vec4 WhiteRect() const;
-    void Prepare(Job& job) const; // through the ready pictures when it can
+    bool LoadReady(Job& job) const; // maps the job's ready picture when there is one
+    void Prepare(Job& job) const;   // through the ready pictures when it can
     static void Decode(Job& job);
     void Send(Job& job);
 

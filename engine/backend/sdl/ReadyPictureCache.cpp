@@ -121,7 +121,7 @@ bool ReadyPictureCache::Load(const Texture& texture, int frame, ReadyPixels& out
     struct stat st {};
     if (::fstat(::fileno(in.get()), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != offset + bytes)
         return false;
-    void* map = ::mmap(nullptr, offset + bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(in.get()), 0);
+    void* map = ::mmap(nullptr, offset + bytes, PROT_READ, MAP_PRIVATE, ::fileno(in.get()), 0);
     if (map == MAP_FAILED)
         return false;
     out._map = map;

@@ -257,7 +257,6 @@ bool QuadBatch::Init(std::string& error) {
     for (GLuint i = 0; i < 3; ++i)
         glEnableVertexAttribArray(i);
     glBindVertexArray(0);
-    _vertices.resize(std::max<std::size_t>(_vertices.size(), MaxQuads * 4));
     return true;
 }
 
@@ -295,7 +294,7 @@ QuadVertex* QuadBatch::Place(Source source, const Vec4& rect, Material material,
         _holeParams = hole;
     const std::size_t at = _vertexCount;
     if (at + 4 > _vertices.size())
-        _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, MaxQuads * 4));
+        _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, InitialQuads * 4));
     _vertexCount += 4;
     _lastRect = rect;
     _lastMapped = _source.page < 0; // only pages need mapping

@@ -88,7 +88,8 @@ class GlyphAtlas;
 class QuadBatch {
 public:
     enum class Material { Normal, Hole };
-    static constexpr std::size_t MaxQuads = 8192; // per draw call
+    static constexpr std::size_t MaxQuads = 8192;    // per draw call
+    static constexpr std::size_t InitialQuads = 512; // room made at first; it doubles as frames need more
 
     explicit QuadBatch(TextureCache& textures) : _textures(textures) {}
     ~QuadBatch();
@@ -164,8 +165,9 @@ private:
     int _holeState = 0;    // 0: not built yet, 1: built, -1: cannot be built
     unsigned _nearest = 0; // a sampler object: nearest, clamped at the edge
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
-    // The frame being built. The vertex store only grows: the first `_vertexCount` are this frame's,
-    // so adding a quad never clears memory that is about to be written anyway.
+    // The frame being built. The vertex store only grows (doubling from InitialQuads): the first
+    // `_vertexCount` are this frame's, so adding a quad never clears memory that is about to be written
+    // anyway once the store is as big as the frames need.
     std::vector<QuadVertex> _vertices;
     std::size_t _vertexCount = 0;
     std::vector<Pass> _passes;

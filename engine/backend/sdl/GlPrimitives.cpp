@@ -97,7 +97,8 @@ void FrameDigest::Add(const void* data, std::size_t bytes) {
         mix(word);
     }
     std::uint64_t tail = bytes; // the length too, so trailing zero bytes still count
-    std::memcpy(&tail, p, bytes);
+    if (bytes > 0)              // (an empty store may have no memory at all)
+        std::memcpy(&tail, p, bytes);
     mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
 }
 

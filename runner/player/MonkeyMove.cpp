@@ -127,6 +127,7 @@ void MonkeyMove::BindInterface() {
     if (!canvasObject)
         return;
     gameCanvas = canvasObject->GetComponent<GameCanvas>();
+    _canvasBound = static_cast<bool>(gameCanvas);
     if (GameCanvas* gc = gameCanvas.Get()) {
         respawnPointButton = gc->reYD;
         saveRespawnPointButton = gc->reAd;
@@ -227,8 +228,11 @@ void MonkeyMove::Unsubscribe() {
 // ---- the frame ---------------------------------------------------------------------------------------
 
 void MonkeyMove::OnUpdate() {
-    if (!gameCanvas)
+    // The interface is looked up at creation and again on the first frame (it may have come after the
+    // player); later only when the bound canvas has gone. A hub has none and is not searched each frame.
+    if (!gameCanvas && (!_interfaceLookedUp || _canvasBound))
         BindInterface();
+    _interfaceLookedUp = true;
     if (!jumpButton) {
         engine::SceneObject* button = engine::World::Get().Find("New_JumpBtn");
         if (button && button->GetComponent<engine::Button>())

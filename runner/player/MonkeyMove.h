@@ -193,8 +193,6 @@ private:
     float _jumpTimeCount = 100; // the hold countdown of the unwired press-and-hold mode
     bool _isJumpPressed = false;
     bool _destroying = false;
-    bool _interfaceLookedUp = false; // the first frame has looked for the level interface
-    bool _canvasBound = false;       // gameCanvas was found once (a lost one is looked for again)
     std::vector<engine::EventToken> _tokens;
 };
 

@@ -34,6 +34,7 @@ using namespace engine;
 using namespace runner;
 using testing_support::ButtonsOffScreen;
 using testing_support::DrawnOver;
+using testing_support::SharingTheScreenWith;
 using testing_support::TestApp;
 
 namespace {
@@ -280,6 +281,20 @@ TEST_F(HubTest, PanelsCoverTheHeadsUpDisplayAndKeepTheirButtonsOnScreen) {
         ASSERT_TRUE(Shown(c.panel));
         EXPECT_EQ(DrawnOver(app.Find(c.panel)), std::vector<std::string>{});
         EXPECT_EQ(ButtonsOffScreen(app.Find(c.panel), {1080, 1920}), std::vector<std::string>{});
+    }
+}
+
+// The coin counter stays on screen from the hub into the levels and the track, where it must leave
+// their own controls (the tutorial button, the bars, the title) clear.
+TEST_F(HubTest, TheCoinCounterComesAlongClearOfTheControlsOfWhatTheHubLeadsTo) {
+    Settings::Current().Set(ShowTips::SwitchSetting, false);
+    Open();
+    for (const char* scene : {"RunningScene1", "EndlessTrack"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(app.LoadShippedScene(scene));
+        app.StepSeconds(3.5); // past the opening cover and the goal banner
+        ASSERT_TRUE(Shown("CoinCanvas/Counter"));
+        EXPECT_EQ(SharingTheScreenWith(app.Find("CoinCanvas/Counter")), std::vector<std::string>{});
     }
 }
 

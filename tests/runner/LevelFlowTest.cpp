@@ -291,6 +291,22 @@ TEST_F(FlowTest, EndPanelsOfALevelDrawAboveItsWholeInterface) {
     }
 }
 
+// A first level on a fresh install: the goal banner opens over the opening cover, clear of its title;
+// the spotlight tips wait for the cover, as the controls they point at lie under it.
+TEST_F(FlowTest, OverTheOpeningCoverTheGoalBannerShowsAndTheTipsWait) {
+    ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
+    app.Step(2);
+    ASSERT_TRUE(app.Find("HintCanvas"));
+    ASSERT_TRUE(Shown("LevelUi/Loading/Title"));
+    EXPECT_EQ(DrawnOver(app.Find("LevelUi/Loading/Title")), std::vector<std::string>{});
+    runner::TipMask* mask = FindObjectOfType<runner::TipMask>();
+    ASSERT_TRUE(mask);
+    EXPECT_FALSE(mask->IsShowing());
+    app.StepSeconds(1.6);
+    ASSERT_FALSE(Shown("LevelUi/Loading"));
+    EXPECT_TRUE(mask->IsShowing());
+}
+
 TEST_F(FlowTest, ALevelWithItsOwnRevivePopupOpensTheFlowPanelAtDeath) {
     // The developer scene carries the first level's interface (with "复活弹框") and the flow templates.
     ASSERT_TRUE(app.LoadShippedScene("FlowDemo"));

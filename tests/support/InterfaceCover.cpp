@@ -6,6 +6,8 @@
 #include "engine/ui/InterfaceDrawList.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 namespace {
@@ -27,14 +29,20 @@ bool Overlap(const engine::RectF& a, const engine::RectF& b) {
     return a.XMin() < b.XMax() && b.XMin() < a.XMax() && a.YMin() < b.YMax() && b.YMin() < a.YMax();
 }
 
-} // namespace
-
-std::vector<std::string> DrawnOver(const engine::SceneObject* panel) {
+// What the interface draws this frame, bottom first.
+std::vector<const engine::Graphic*> DrawingOrder() {
     engine::Canvas::ForceUpdateCanvases();
     std::vector<const engine::Graphic*> order;
     for (const engine::InterfaceCanvasBatch& batch : engine::InterfaceDrawList::Build())
         for (const engine::InterfaceDrawItem& item : batch.items)
             order.push_back(item.graphic);
+    return order;
+}
+
+} // namespace
+
+std::vector<std::string> DrawnOver(const engine::SceneObject* panel) {
+    const std::vector<const engine::Graphic*> order = DrawingOrder();
     std::vector<engine::RectF> own;
     std::vector<std::string> over;
     for (const engine::Graphic* g : order) {
@@ -43,15 +51,28 @@ std::vector<std::string> DrawnOver(const engine::SceneObject* panel) {
             own.push_back(r);
             continue;
         }
-        if (own.empty())
-            continue; // drawn before the panel
-        for (const engine::RectF& mine : own)
-            if (Overlap(r, mine)) {
-                over.push_back(g->Owner()->Name());
-                break;
-            }
+        // (nothing of the panel drawn yet: below it)
+        if (std::any_of(own.begin(), own.end(), [&](const engine::RectF& mine) { return Overlap(r, mine); }))
+            over.push_back(g->Owner()->Name());
     }
     return over;
+}
+
+std::vector<std::string> SharingTheScreenWith(const engine::SceneObject* object) {
+    const std::vector<const engine::Graphic*> order = DrawingOrder();
+    std::vector<engine::RectF> own;
+    for (const engine::Graphic* g : order)
+        if (Within(g->Owner(), object))
+            own.push_back(ScreenRectOf(g));
+    std::vector<std::string> sharing;
+    for (const engine::Graphic* g : order) {
+        if (Within(g->Owner(), object))
+            continue;
+        const engine::RectF r = ScreenRectOf(g);
+        if (std::any_of(own.begin(), own.end(), [&](const engine::RectF& mine) { return Overlap(r, mine); }))
+            sharing.push_back(g->Owner()->Name());
+    }
+    return sharing;
 }
 
 std::vector<std::string> ButtonsOffScreen(const engine::SceneObject* panel, engine::Vec2 screen) {

@@ -17,6 +17,10 @@ namespace testing_support {
 // and that overlap one of the panel's graphics on screen, by object name. Empty: the panel is on top.
 std::vector<std::string> DrawnOver(const engine::SceneObject* panel);
 
+// Graphics outside `object`'s subtree that this frame's interface draws, in any order, where one of
+// the object's own graphics is on screen, by object name. Empty: it shares its place with nothing.
+std::vector<std::string> SharingTheScreenWith(const engine::SceneObject* object);
+
 // Active buttons under `panel` whose screen rectangle is not wholly on a screen of `screen` pixels.
 std::vector<std::string> ButtonsOffScreen(const engine::SceneObject* panel, engine::Vec2 screen);
 

@@ -414,11 +414,9 @@ def hub_object():
 
 def main():
     objects = world() + [hub_object(), coin_canvas(), hub_canvas()]
-    # The runner's guidance: the picture tutorial with its button and the one-time spotlight tips.
-    # Its button sits under the coin counter.
-    objects += [{"template": "Runner/Tips/Tutorial",
-                 "children": [{"name": "XINSHOU", "rect": {"anchoredPosition": [140, -390]}}]},
-                {"template": "Runner/Tips/FirstLevelTips"}]
+    # The runner's guidance: the picture tutorial with its button (under the coin counter, as in the
+    # levels) and the one-time spotlight tips.
+    objects += [{"template": "Runner/Tips/Tutorial"}, {"template": "Runner/Tips/FirstLevelTips"}]
     for o in objects:
         o.pop("transform_scale", None)
     scene = {"comment": "The runner's hub, written by tools/scenes/home_scene.py: edit the tool, not this file.",

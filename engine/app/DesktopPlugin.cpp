@@ -12,9 +12,13 @@ namespace engine {
 void UseDesktopPlugin(std::string file) {
     SetDesktopBackendFactory([file = std::move(file)](const AppOptions& options) -> std::unique_ptr<Backend> {
         // Loaded once and kept to the end of the process: objects it made may outlive the back-end.
+        // Its functions are bound when first called, as the libraries the executable links are: binding
+        // every function of the window system's few dozen libraries up front cost ~3 ms of every start.
+        // The build checks that the executable exports every engine symbol the plug-in uses
+        // (scripts/check-plugin.sh), so a lazy binding cannot fail later for want of one.
         static void* handle = nullptr;
         if (!handle)
-            handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             const char* why = ::dlerror();
             Log::Error("The window back-end " + file +

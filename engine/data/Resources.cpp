@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -63,6 +64,26 @@ std::shared_ptr<void> Resources::Cached(std::type_index type, std::string_view p
 
 void Resources::Store(std::type_index type, std::string_view path, std::shared_ptr<void> value) {
     Res().cache[{type, std::string(path)}] = std::move(value);
+}
+
+void Resources::PreloadSideBySide(std::type_index type, const std::vector<std::string>& paths,
+                                  const QuietLoader& quiet) {
+    std::vector<std::string> missing;
+    for (const std::string& path : paths)
+        if (!Cached(type, path) && std::find(missing.begin(), missing.end(), path) == missing.end())
+            missing.push_back(path);
+    if (missing.size() < 2)
+        return; // nothing to overlap: Load does it
+    std::vector<std::shared_ptr<void>> loaded(missing.size());
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(missing.size());
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            workers.emplace_back([&, i] { loaded[i] = quiet(missing[i]); });
+    }
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if (loaded[i])
+            Store(type, missing[i], std::move(loaded[i]));
 }
 
 std::optional<std::filesystem::path> Resources::FindFile(std::string_view path,

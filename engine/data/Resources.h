@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -20,6 +21,11 @@ namespace engine {
 class Resources {
 public:
     template <class T> static std::shared_ptr<T> Load(std::string_view path);
+    // Loads those of `paths` that are not cached yet side by side, one thread each, with `quiet`: a
+    // loader of T that reports nothing and is safe to run beside itself. What it returns is cached as
+    // Load caches it; a path it fails on is left to Load, which reports the fault as always.
+    template <class T>
+    static void Preload(const std::vector<std::string>& paths, std::shared_ptr<T> (*quiet)(std::string_view));
     // Every resource of type T directly inside `folder`, sorted by path.
     template <class T> static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder);
 
@@ -39,6 +45,9 @@ public:
     static void ClearCache();
 
 private:
+    using QuietLoader = std::function<std::shared_ptr<void>(std::string_view)>;
+    static void PreloadSideBySide(std::type_index type, const std::vector<std::string>& paths,
+                                  const QuietLoader& quiet);
     static std::shared_ptr<void> Cached(std::type_index type, std::string_view path);
     static void Store(std::type_index type, std::string_view path, std::shared_ptr<void> value);
 };
@@ -58,6 +67,13 @@ template <class T> std::shared_ptr<T> Resources::Load(std::string_view path) {
     if (loaded)
         Store(std::type_index(typeid(T)), path, loaded);
     return loaded;
+}
+
+template <class T>
+void Resources::Preload(const std::vector<std::string>& paths,
+                        std::shared_ptr<T> (*quiet)(std::string_view)) {
+    PreloadSideBySide(std::type_index(typeid(T)), paths,
+                      [quiet](std::string_view path) -> std::shared_ptr<void> { return quiet(path); });
 }
 
 template <class T> std::vector<std::shared_ptr<T>> Resources::LoadAll(std::string_view folder) {

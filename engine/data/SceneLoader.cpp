@@ -1,6 +1,7 @@
 #include "engine/data/SceneLoader.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldTable.h"
@@ -26,6 +27,28 @@ const std::set<std::string> NodeKeys = {"name",       "tag",       "layer",
                                         "active",     "transform", "rect",
                                         "components", "children",  "dontDestroyOnLoad",
                                         "template",   "comment",   SourceKey};
+
+// The templates a scene names, read and parsed side by side before it is built: the interface's big
+// templates would otherwise parse one after another at every start.
+void CollectTemplatePaths(const Json& node, std::vector<std::string>& paths) {
+    if (node.is_object()) {
+        auto it = node.find("template");
+        if (it != node.end() && it->is_string())
+            paths.push_back(it->get<std::string>());
+        for (const char* list : {"objects", "children"})
+            if (auto at = node.find(list); at != node.end())
+                CollectTemplatePaths(*at, paths);
+    } else if (node.is_array()) {
+        for (const Json& entry : node)
+            CollectTemplatePaths(entry, paths);
+    }
+}
+
+void PreloadTemplates(const Json& scene) {
+    std::vector<std::string> paths;
+    CollectTemplatePaths(scene, paths);
+    Resources::Preload<Template>(paths, &Template::LoadQuietly);
+}
 
 struct Pending {
     Component* component;
@@ -390,6 +413,7 @@ Json SceneLoader::ExpandInstance(const Json& node, const std::string& source, in
 }
 
 void SceneLoader::Build(const SceneSource& source, Scene& scene) {
+    PreloadTemplates(source.data);
     TreeBuilder builder;
     builder.context.source = source.file.empty() ? source.name : source.file;
     builder.context.sceneWide = true;
@@ -485,6 +509,19 @@ std::shared_ptr<Template> Template::LoadResource(std::string_view path) {
     if (!resource)
         return nullptr;
     return FromJson(std::move(resource->data), std::move(resource->file));
+}
+
+std::shared_ptr<Template> Template::LoadQuietly(std::string_view path) {
+    auto resource = JsonResource::Read(path);
+    if (!resource)
+        return nullptr;
+    Json data = ParseJsonOrDiscard(resource->text);
+    if (!data.is_object())
+        return nullptr;
+    auto t = std::make_shared<Template>();
+    t->data = std::move(data);
+    t->source = std::move(resource->file);
+    return t;
 }
 
 std::shared_ptr<Template> Template::FromJson(Json node, std::string source) {

@@ -39,6 +39,9 @@ public:
     std::string source;  // file or name, for error messages
 
     static std::shared_ptr<Template> LoadResource(std::string_view path); // "Prefabs/Blocks/Tile" (.json)
+    // The same without a word in the log (null for any fault; LoadResource then reports it). Safe to
+    // run on several threads at once.
+    static std::shared_ptr<Template> LoadQuietly(std::string_view path);
     static std::shared_ptr<Template> FromJson(nlohmann::json node, std::string source);
     static std::shared_ptr<Template> FromText(std::string_view jsonText, std::string source);
 

@@ -421,3 +421,34 @@ TEST_F(ResourceFixture, AScenesPresenceIsKnownWithoutReadingIt) {
     EXPECT_TRUE(SceneCatalog::Has("Broken"));
     EXPECT_FALSE(SceneCatalog::Has("Folder"));
 }
+
+// The templates a scene names are read side by side before it is built; what fails there is reported
+// by the normal load, once, as it always was.
+TEST_F(ResourceFixture, TemplatesReadSideBySideReportEachFaultOnce) {
+    Write("Prefabs/Card.json", CardTemplate);
+    Write("Prefabs/Kit.json", KitTemplate);
+    Write("Prefabs/Torn.json", R"({"name": "Torn", )");
+    Write("Prefabs/List.json", "[1, 2]");
+    app.LoadScene("S", R"({"objects": [{"template": "Prefabs/Torn", "name": "T"},
+        {"name": "Holder", "children": [{"template": "Prefabs/Kit", "name": "K"}]},
+        {"template": "Prefabs/List", "name": "L"}, {"template": "Prefabs/Card", "name": "C1"},
+        {"template": "Prefabs/Card", "name": "C2"}, {"template": "Prefabs/Gone", "name": "G"}]})");
+    auto& log = app.Log();
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (const auto& line : log.Lines())
+            n += line.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count("Torn.json"), 1) << LogText(log);
+    EXPECT_EQ(count("List.json"), 1) << LogText(log);
+    EXPECT_EQ(count("\"Prefabs/Gone\""), 1) << LogText(log);
+    EXPECT_EQ(count("Card.json") + count("Kit.json"), 0) << LogText(log);
+    EXPECT_EQ(app.Find("Holder/K/Inner")->GetComponent<Tunable>()->count, 9);
+    EXPECT_EQ(app.Find("C2/Face")->GetComponent<Recorder>()->label, "face");
+    // What was read ahead is what Load hands out afterwards.
+    auto card = Resources::Load<Template>("Prefabs/Card");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->source, (root / "Prefabs/Card.json").string());
+    EXPECT_EQ(card, Resources::Load<Template>("Prefabs/Card"));
+}

@@ -72,4 +72,10 @@ FileHandle OpenRegularFile(const std::filesystem::path& file) {
     return FileHandle(stream);
 }
 
+bool IsRegularFileOrMissing(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    return ec || type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+}
+
 } // namespace engine

@@ -1,5 +1,6 @@
 // Reading files that must be regular files: a named pipe, a device or a folder in a file's place is
 // refused at once instead of being waited on (a pipe without a writer) or read for ever (a device).
+// Paths that a library opens itself are checked the same way first.
 #pragma once
 
 #include <cstddef>
@@ -25,5 +26,10 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
 
 // A regular file opened for reading from its start; null for anything else or when it cannot be opened.
 FileHandle OpenRegularFile(const std::filesystem::path& file);
+
+// For a path handed to a library that opens it by name (the store's database): whether a regular file
+// or nothing at all is there, false for a folder, a named pipe, a device or a socket. Nothing is opened;
+// a path that cannot be looked at counts as missing, so the library's own open says why.
+bool IsRegularFileOrMissing(const std::filesystem::path& file);
 
 } // namespace engine

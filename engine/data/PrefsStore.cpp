@@ -1,11 +1,13 @@
 #include "engine/data/PrefsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,14 +15,11 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 #include <variant>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -271,27 +270,21 @@ struct PrefsStore::Impl {
     // or never end, and is not ours to move away.
     OpenResult LooksLikeADatabase() const {
         std::error_code ec;
-        auto status = std::filesystem::status(path, ec);
-        if (status.type() == std::filesystem::file_type::directory)
+        if (std::filesystem::is_directory(path, ec))
             return {OpenStatus::Damaged, "a folder is in its place"};
-        if (!ec && status.type() != std::filesystem::file_type::regular &&
-            status.type() != std::filesystem::file_type::not_found)
+        if (!IsRegularFileOrMissing(path))
             return {OpenStatus::Failed, "it is not a regular file"};
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return {OpenStatus::Ok, {}}; // missing or unreadable: SQLite creates it or says why not
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            return {OpenStatus::Failed, "it is not a regular file"};
-        }
-        char header[16] = {};
-        ssize_t got = ::read(fd, header, sizeof header);
-        ::close(fd);
-        if (got == 0)
+        // The header and a byte more at the most. None: missing or unreadable, which SQLite creates or
+        // says why not, or something else took the file's place meanwhile.
+        errno = 0;
+        std::optional<std::string> header = ReadRegularFile(path, sizeof DatabaseMagic);
+        if (!header)
+            return errno == EINVAL ? OpenResult{OpenStatus::Failed, "it is not a regular file"}
+                                   : OpenResult{OpenStatus::Ok, {}};
+        if (header->empty())
             return {OpenStatus::Ok, {}}; // an empty file is a new store
-        if (got < static_cast<ssize_t>(sizeof header) ||
-            std::memcmp(header, DatabaseMagic, sizeof header) != 0)
+        if (header->size() < sizeof DatabaseMagic ||
+            std::memcmp(header->data(), DatabaseMagic, sizeof DatabaseMagic) != 0)
             return {OpenStatus::Damaged, "the file is not a database"};
         return {OpenStatus::Ok, {}};
     }

@@ -121,12 +121,25 @@ void MonkeyMove::OnCreate() {
     BindInterface();
 }
 
+namespace {
+
+// The level's interface, found through the index of components rather than by walking the scene for
+// its name: the player asks every frame until there is one, and a hub never has one.
+GameCanvas* ShownLevelCanvas() {
+    for (GameCanvas* canvas : engine::FindObjectsOfType<GameCanvas>())
+        if (canvas->Owner()->Name() == GameCanvas::ObjectName)
+            return canvas;
+    return nullptr;
+}
+
+} // namespace
+
 void MonkeyMove::BindInterface() {
     engine::World& world = engine::World::Get();
-    engine::SceneObject* canvasObject = world.Find(GameCanvas::ObjectName);
-    if (!canvasObject)
+    GameCanvas* canvas = ShownLevelCanvas();
+    if (!canvas)
         return;
-    gameCanvas = canvasObject->GetComponent<GameCanvas>();
+    gameCanvas = canvas;
     if (GameCanvas* gc = gameCanvas.Get()) {
         respawnPointButton = gc->reYD;
         saveRespawnPointButton = gc->reAd;
@@ -227,7 +240,7 @@ void MonkeyMove::Unsubscribe() {
 // ---- the frame ---------------------------------------------------------------------------------------
 
 void MonkeyMove::OnUpdate() {
-    if (!gameCanvas)
+    if (!gameCanvas) // none yet (a level shows it after its opening flight; a hub has none), or gone
         BindInterface();
     if (!jumpButton) {
         engine::SceneObject* button = engine::World::Get().Find("New_JumpBtn");

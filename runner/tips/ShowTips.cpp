@@ -9,6 +9,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace runner {
@@ -105,7 +107,7 @@ void ShowTips::PlayTip(std::string_view tipName, const std::string& tips, Finger
     TipMask* mask = tipMask.Get();
     if (IsPlay(tips) || !mask || mask->IsShowing())
         return;
-    if (engine::SceneObject* target = FindTarget(tipName))
+    if (engine::SceneObject* target = FindTarget(tipName); target && !TipTargetCovered(target))
         PlayTip(target, tips, place, radius, std::move(callback));
 }
 
@@ -160,6 +162,16 @@ engine::Vec2 TipScreenPosition(engine::SceneObject* target) {
         return {0, 0};
     const engine::Vec3 p = camera->WorldToScreenPoint(target->GetTransform()->Position());
     return {p.x, p.y};
+}
+
+bool TipTargetCovered(engine::SceneObject* target) {
+    if (!dynamic_cast<engine::RectTransform*>(target->GetTransform()))
+        return false;
+    const engine::Graphic* top = engine::EventSystem::RaycastTop(TipScreenPosition(target));
+    for (const engine::SceneObject* o = top ? top->Owner() : nullptr; o; o = o->Parent())
+        if (o == target)
+            return false;
+    return top != nullptr;
 }
 
 } // namespace runner

@@ -2,7 +2,8 @@
 // table of tips in order and shows the first whose control is on screen and whose key (the tip's own
 // text) is not yet 1; the mask shows one tip at a time, so the next follows once the shown one is
 // dismissed (a tap) or has timed out (10 s). Keys are stored when a tip shows, so each tip is seen
-// once per installation; a control missing from the current scene leaves its tip for a later scene.
+// once per installation; a control missing from the current scene leaves its tip for a later scene,
+// and one under another interface (the opening cover, a panel) leaves it until it is uncovered.
 //
 // Controls are found by the names of the table. A scene whose controls carry other names maps them in
 // `targetPaths` ({"name": "跳", "path": "GameCanvas/New_JumpBtn"}); a name found as itself wins.
@@ -99,5 +100,9 @@ private:
 // Where a control is on screen: the centre of an interface element's rectangle, or a world object
 // through the main camera.
 engine::Vec2 TipScreenPosition(engine::SceneObject* target);
+
+// Whether another interface (a level's opening cover, a panel) takes the touches at an interface
+// control's centre, so that the control cannot be seen there yet.
+bool TipTargetCovered(engine::SceneObject* target);
 
 } // namespace runner

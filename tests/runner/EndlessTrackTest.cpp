@@ -2,6 +2,7 @@
 // segment in the swap rule shows), obstacles and their blood, stars, the distance counter, the hold 5
 // units behind the furthest point and the game-over panel; then the shipped track played from the hub
 // with an input script.
+#include "support/InterfaceCover.h"
 #include "support/TestApp.h"
 
 #include "engine/core/Component.h"
@@ -30,6 +31,7 @@
 using namespace engine;
 using runner::MapItem;
 using runner::MapSwaper;
+using testing_support::DrawnOver;
 using testing_support::TestApp;
 
 namespace {
@@ -310,8 +312,11 @@ TEST(EndlessTrack, AScriptedRunCollectsHitsRecyclesFallsAndRetries) {
     EXPECT_TRUE(app.Log().Contains("无尽模式结束：掉下来了，距离 " + std::to_string(track->Distance()) +
                                    "，星星 " + std::to_string(track->starsThisRun)));
     EXPECT_EQ(app.Find("GameCanvas/Die/Panel/Reason")->GetComponent<TextLabel>()->Text(), "掉下来了");
+    app.Step();
+    ASSERT_TRUE(app.Find("GameCanvas/Die"));
+    EXPECT_EQ(DrawnOver(app.Find("GameCanvas/Die")), std::vector<std::string>{}) << "the coin counter";
 
-    app.Step(100); // the retry button
+    app.Step(99); // the retry button
     auto* again = app.Find("Player")->GetComponent<MapSwaper>();
     ASSERT_NE(again, track);
     EXPECT_EQ(again->currentBlood, 5);

@@ -1,9 +1,11 @@
 // The runner's hub "12 - Home", headless, as shipped: the coin field and its refill, coins picked up,
 // the wardrobe (buying, the not-enough-coins tip, video unlocks, equipping, closing), the item shop,
 // outfit and wing switching, the wing pedestals, the portal and the level list.
+#include "support/InterfaceCover.h"
 #include "support/TestApp.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
@@ -20,14 +22,19 @@
 #include "runner/hub/New_UIManager.h"
 #include "runner/hub/SkinChanger.h"
 #include "runner/player/MonkeyMove.h"
+#include "runner/tips/ShowTips.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace engine;
 using namespace runner;
+using testing_support::ButtonsOffScreen;
+using testing_support::DrawnOver;
+using testing_support::SharingTheScreenWith;
 using testing_support::TestApp;
 
 namespace {
@@ -51,6 +58,7 @@ struct HubTest : ::testing::Test {
         return options;
     }
     TestApp app;
+    void TearDown() override { Settings::ResetCurrent(); }
 
     // Loads the hub; `prepare` writes the store first (a returning player).
     void Open(const std::function<void()>& prepare = {}) {
@@ -239,6 +247,54 @@ TEST_F(HubTest, ItemShop) {
         EXPECT_EQ(Prefs::GetInt(c.key, 0), c.stock);
         EXPECT_EQ(app.Find("CoinCanvas/Counter/Amount")->GetComponent<TextLabel>()->Text(),
                   std::to_string(c.left));
+    }
+}
+
+// The coin counter and the tutorial button stay over the hub; every panel draws above them, and all
+// of a panel's buttons can be reached on a standing phone screen.
+TEST_F(HubTest, PanelsCoverTheHeadsUpDisplayAndKeepTheirButtonsOnScreen) {
+    struct Case {
+        const char* panel;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"HomeCanvas/Clothes", [&] { Ui().OpenClothes(); }},
+        {"HomeCanvas/Levels",
+         [&] {
+             Hub().openLevelPanle = true;
+             Hub().CloseClothes();
+         }},
+        {"HomeCanvas/Shop",
+         [&] {
+             Hub().CloseLevelsPanle();
+             Ui().OpenShop();
+         }},
+        {"HomeCanvas/Loading", [&] { Ui().JumpScene(); }}, // the last: it leaves the hub
+    };
+    Settings::Current().Set(ShowTips::SwitchSetting, false); // the spotlight tips rightly draw on top
+    Open();
+    ASSERT_TRUE(Shown("CoinCanvas/Counter"));
+    ASSERT_TRUE(app.Find("XINSHOU"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        c.open();
+        ASSERT_TRUE(Shown(c.panel));
+        EXPECT_EQ(DrawnOver(app.Find(c.panel)), std::vector<std::string>{});
+        EXPECT_EQ(ButtonsOffScreen(app.Find(c.panel), {1080, 1920}), std::vector<std::string>{});
+    }
+}
+
+// The coin counter stays on screen from the hub into the levels and the track, where it must leave
+// their own controls (the tutorial button, the bars, the title) clear.
+TEST_F(HubTest, TheCoinCounterComesAlongClearOfTheControlsOfWhatTheHubLeadsTo) {
+    Settings::Current().Set(ShowTips::SwitchSetting, false);
+    Open();
+    for (const char* scene : {"RunningScene1", "EndlessTrack"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(app.LoadShippedScene(scene));
+        app.StepSeconds(3.5); // past the opening cover and the goal banner
+        ASSERT_TRUE(Shown("CoinCanvas/Counter"));
+        EXPECT_EQ(SharingTheScreenWith(app.Find("CoinCanvas/Counter")), std::vector<std::string>{});
     }
 }
 

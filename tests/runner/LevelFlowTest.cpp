@@ -2,11 +2,13 @@
 // mode), the countdown and its time-over panel, the death panel, save points and the small level
 // objects, the mode chooser and the side game's free coins. The level is a small arena that carries the
 // shipped flow templates, as every level does.
+#include "support/InterfaceCover.h"
 #include "support/TestApp.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -29,17 +31,20 @@
 #include "runner/hub/GetMoney.h"
 #include "runner/hub/JumpScene.h"
 #include "runner/player/MonkeyMove.h"
+#include "runner/tips/ShowTips.h"
 #include "runner/tips/TipMask.h"
 #include "shell/RewardNode.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
 using namespace engine;
 using namespace runner;
+using testing_support::DrawnOver;
 using testing_support::TestApp;
 
 namespace {
@@ -82,6 +87,7 @@ struct FlowTest : ::testing::Test {
     void TearDown() override {
         Platform::UseDesktop();
         Time::SetTimeScale(1);
+        Settings::ResetCurrent();
     }
     MonkeyMove* Player() { return app.Find("Player")->GetComponent<MonkeyMove>(); }
     Component* PlayerCollider() { return app.Find("Player")->GetComponent<Collider>(); }
@@ -257,6 +263,48 @@ TEST_F(FlowTest, DeathPutsAwayAPlaceTipShownAtThatMoment) {
     EXPECT_FALSE(mask->IsShowing());
     SceneObject* panel = app.Find("LevelUi/Replay");
     EXPECT_TRUE(panel && panel->ActiveInHierarchy());
+}
+
+// A shipped level's end panels shade everything under them: the controls, the bars, the item buttons
+// and the tutorial button.
+TEST_F(FlowTest, EndPanelsOfALevelDrawAboveItsWholeInterface) {
+    struct Case {
+        const char* panel;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"LevelUi/Replay", [&] { Player()->DeductHealth(300); }},
+        {"LevelUi/TimeOver", [&] { app.Find("LevelUi")->GetComponent<EndTime>()->time = 0.01f; }},
+    };
+    Settings::Current().Set(ShowTips::SwitchSetting, false); // the spotlight tips rightly draw on top
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        Prefs::SetInt("LevelType", 1); // timed
+        ASSERT_TRUE(app.LoadShippedScene("RunningScene2"));
+        app.StepSeconds(3.5); // past the opening cover and the goal banner
+        ASSERT_TRUE(app.Find("XINSHOU"));
+        c.end();
+        app.Step(2);
+        ASSERT_TRUE(Shown(c.panel));
+        EXPECT_EQ(DrawnOver(app.Find(c.panel)), std::vector<std::string>{});
+        Time::SetTimeScale(1);
+    }
+}
+
+// A first level on a fresh install: the goal banner opens over the opening cover, clear of its title;
+// the spotlight tips wait for the cover, as the controls they point at lie under it.
+TEST_F(FlowTest, OverTheOpeningCoverTheGoalBannerShowsAndTheTipsWait) {
+    ASSERT_TRUE(app.LoadShippedScene("RunningScene1"));
+    app.Step(2);
+    ASSERT_TRUE(app.Find("HintCanvas"));
+    ASSERT_TRUE(Shown("LevelUi/Loading/Title"));
+    EXPECT_EQ(DrawnOver(app.Find("LevelUi/Loading/Title")), std::vector<std::string>{});
+    runner::TipMask* mask = FindObjectOfType<runner::TipMask>();
+    ASSERT_TRUE(mask);
+    EXPECT_FALSE(mask->IsShowing());
+    app.StepSeconds(1.6);
+    ASSERT_FALSE(Shown("LevelUi/Loading"));
+    EXPECT_TRUE(mask->IsShowing());
 }
 
 TEST_F(FlowTest, ALevelWithItsOwnRevivePopupOpensTheFlowPanelAtDeath) {

@@ -143,6 +143,19 @@ TEST_F(PlayerTest, StandsGroundedAndReportsItsBindings) {
     EXPECT_FALSE(Popup()->ActiveSelf());
 }
 
+TEST_F(PlayerTest, AnInterfaceThatGoesAwayIsReplacedByTheNextOne) {
+    Load();
+    SceneObject* first = app.Find("GameCanvas");
+    EXPECT_EQ(player->gameCanvas.Get(), first->GetComponent<runner::GameCanvas>());
+    SceneObject* second = Instantiate(first);
+    second->SetName("GameCanvas");
+    app.Step(2);
+    EXPECT_EQ(player->gameCanvas.Get(), first->GetComponent<runner::GameCanvas>()) << "bound once";
+    Destroy(first);
+    app.Step(2);
+    EXPECT_EQ(player->gameCanvas.Get(), second->GetComponent<runner::GameCanvas>());
+}
+
 TEST_F(PlayerTest, AJumpWhileTouchingAnAirWallOnlyClearsTheJump) {
     Load();
     Touch("AirWall", true);

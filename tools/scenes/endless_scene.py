@@ -13,7 +13,7 @@ The road's top is at y = 0; falling off it (below y = -5) ends the run, as does 
 import json
 import os
 
-from home_scene import button, centre, coin_canvas, controls, image, label, rect
+from home_scene import above_hud, button, centre, coin_canvas, controls, image, label, rect
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes", "EndlessTrack.json")
 LENGTH = 30
@@ -224,16 +224,16 @@ def blood_bar():
 
 
 def die_panel():
-    return {"name": "Die", "active": False, "rect": rect((0, 0), (1, 1)),
+    return above_hud({"name": "Die", "active": False, "rect": rect((0, 0), (1, 1)),
             "components": [{"type": "Image", "color": "#10183090", "raycastTarget": True}],
-            "children": [image("Panel", "Images/UI/Panel", centre((0, 0), (900, 760)), children=[
+            "children": [image("Panel", "Images/UI/Panel", centre((0, 0), (900, 760)), sliced=True, children=[
                 label("Title", "游戏结束", 72, centre((0, 260), (700, 100)), "#FFE066"),
                 label("Reason", "", 56, centre((0, 140), (700, 90))),
                 label("Summary", "", 44, centre((0, 30), (800, 80)), "#FFF6C8"),
                 button("Retry", "Images/UI/Button_Green", centre((-200, -180), (340, 120)), target="Player",
                        message="Retry", text="再来一次", text_size=48),
                 button("Back", "Images/UI/Button_Orange", centre((200, -180), (340, 120)), target="Player",
-                       message="BackToHub", text="返回小镇", text_size=48)])]}
+                       message="BackToHub", text="返回小镇", text_size=48)])]})
 
 
 def game_canvas():

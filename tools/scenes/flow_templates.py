@@ -115,10 +115,11 @@ def level_ui():
     clock = image("Clock", "Images/UI/CoinCounter", rect((1, 1), (1, 1), (-200, -160), (300, 92)), active=False,
                   children=[image("Icon", "Images/Runner/Flow/Clock", rect((0, 0.5), (0, 0.5), (46, 0), (84, 84))),
                             label("Time", "60秒", 50, rect((0, 0), (1, 1), (30, 0), (-70, 0)), color="#FFE066")])
-    loading = image("Loading", None, FULL, color="#8FD0F7", extra=[
+    loading = image("Loading", None, FULL, color="#8FD0F7", raycast=True, extra=[
         {"type": "New_Loading2", "image": "Loading/Bar/Fill", "maxNum": 1.5}], children=[
         image("Backdrop", "Images/Runner/Flow/LoadingBackdrop", BACKDROP),
-        label("Title", "跑酷冒险", 110, centre((0, 200), (1000, 160)), color="#FFE066"),
+        # Below the goal banner, which opens over the cover (its lower edge 745 down a standing screen).
+        label("Title", "跑酷冒险", 110, centre((0, 40), (1000, 160)), color="#FFE066"),
         label("Hint", "正在进入关卡…", 44, centre((0, -240), (800, 70))),
         image("Bar", "Images/UI/LoadingBarFrame", centre((0, -330), (900, 80)), sliced=True, children=[
             image("Fill", "Images/UI/LoadingBarFill", rect((0, 0), (1, 1), (0, 0), (-24, -24)),

@@ -49,6 +49,19 @@ def centre(pos, size):
     return rect((0.5, 0.5), (0.5, 0.5), pos, size)
 
 
+# The hub's and the track's heads-up canvases (the coin counter at 5, the tutorial button at 5, the
+# controls at 0) lie under every panel: a panel draws on its own canvas at this order, above them and
+# below the tutorial's pages and the spotlight tips.
+PANEL_ORDER = 30
+
+
+def above_hud(panel):
+    """`panel` with a canvas of its own that draws it (and takes its taps) above the heads-up display."""
+    panel["components"] = [{"type": "Canvas", "overrideSorting": True, "sortingOrder": PANEL_ORDER}] + \
+        panel.get("components", [])
+    return panel
+
+
 def label(name, text, size, r, color="#FFFFFF", outline="#1B2A44"):
     return {"name": name, "rect": r,
             "components": [{"type": "TextLabel", "text": text, "fontSize": size, "alignment": "MiddleCenter",
@@ -56,10 +69,13 @@ def label(name, text, size, r, color="#FFFFFF", outline="#1B2A44"):
                             "raycastTarget": False}]}
 
 
-def image(name, sprite, r, color=None, raycast=False, children=None):
+def image(name, sprite, r, color=None, raycast=False, children=None, sliced=False):
+    """`sliced`: the picture's border keeps its size and only the middle stretches (frames and panels)."""
     c = {"type": "Image", "raycastTarget": raycast}
     if sprite:
         c["sprite"] = sprite
+    if sliced:
+        c["imageType"] = "Sliced"
     if color:
         c["color"] = color
     o = {"name": name, "rect": r, "components": [c]}
@@ -262,22 +278,27 @@ def coin_canvas():
                                               target="CoinCanvas", message="Ad_GetMoney")]}]}
 
 
+# Where the wardrobe's outfit list starts, down from the top: under the coin counter (to 257) and the
+# tutorial button (to 432).
+LIST_TOP = 460
+
+
 def hub_canvas():
     ui = "HomeCanvas"
     items = [("生命药水", "Images/Runner/Item_Health"), ("体力药水", "Images/Runner/Item_Stamina"),
              ("飞行道具", "Images/Runner/Item_Fly"), ("时间凝固", "Images/Runner/Item_TimeFreeze")]
     shop_cards = []
     for i, (name, icon) in enumerate(items):
-        shop_cards.append(image(f"Card{i}", "Images/UI/PanelInset", centre((-390 + i * 260, 10), (230, 300)), children=[
+        shop_cards.append(image(f"Card{i}", "Images/UI/PanelInset", centre((-345 + i * 230, 10), (210, 300)), children=[
             image("Icon", icon, centre((0, 60), (130, 130))),
-            label("Name", name, 34, centre((0, -30), (220, 50))),
-            button("Buy", "Images/UI/Button_Green", centre((0, -105), (190, 70)), target="Hub", message="AddItem",
+            label("Name", name, 34, centre((0, -30), (200, 50))),
+            button("Buy", "Images/UI/Button_Green", centre((0, -105), (180, 70)), target="Hub", message="AddItem",
                    argument=name, children=[image("Coin", "Images/UI/Coin", rect((0, 0.5), (0, 0.5), (34, 0), (46, 46))),
                                             label("Price", "200", 34, rect((0, 0), (1, 1), (22, 0), (-40, 0)))])]))
     clothes = ["飞毛腿", "探险家", "刺头", "机器人", "花朵"]
     cloth_btns = []
     for i, name in enumerate(clothes):
-        cloth_btns.append({"name": f"Cloth{i}", "rect": rect((0, 1), (0, 1), (140, -150 - i * 120), (240, 100)),
+        cloth_btns.append({"name": f"Cloth{i}", "rect": rect((0, 1), (0, 1), (140, -80 - i * 120), (240, 100)),
                            "components": [{"type": "Image", "sprite": "Images/UI/Button_Blue"}, {"type": "Button"},
                                           {"type": "ClothBtn", "clothName": name,
                                            "clothName_text": f"{ui}/Clothes/List/Cloth{i}/Label"}],
@@ -326,21 +347,22 @@ def hub_canvas():
                                       {"type": "SceneLink", "sceneName": "ChooseMode"}]),
                      label("Hint", "走进传送门开始冒险", 36, rect((0.5, 0), (0.5, 0), (0, 60), (800, 60)), "#FFF6C8"),
                  ]},
-                {"name": "Shop", "active": False, "rect": rect((0, 0), (1, 1)),
+                above_hud({"name": "Shop", "active": False, "rect": rect((0, 0), (1, 1)),
                  "components": [{"type": "Image", "color": "#10183080", "raycastTarget": True},
                                 ],
-                 "children": [image("Panel", "Images/UI/Panel", centre((0, 0), (1200, 560)), children=[
+                 "children": [image("Panel", "Images/UI/Panel", centre((0, 0), (1000, 560)), sliced=True, children=[
                      label("Title", "道具商店", 56, centre((0, 220), (600, 80)), "#FFE066"),
                      *shop_cards,
                      button("Close", "Images/UI/Button_Close", rect((1, 1), (1, 1), (-20, -20), (100, 100)),
-                            target=ui, message="CloseShop")])]},
-                {"name": "Clothes", "active": False, "rect": rect((0, 0), (1, 1)),
+                            target=ui, message="CloseShop")])]}),
+                above_hud({"name": "Clothes", "active": False, "rect": rect((0, 0), (1, 1)),
                  "children": [
                      {"name": "CloseLayer", "active": False, "rect": rect((0, 0), (1, 1))},
-                     {"name": "List", "rect": rect((0, 0), (0, 1), (150, 0), (300, 0)),
+                     # Below the coin counter and the tutorial button, which stay in view.
+                     {"name": "List", "rect": rect((0, 0), (0, 1), (150, -LIST_TOP // 2), (300, -LIST_TOP)),
                       "components": [{"type": "Image", "color": "#1B2A4470"}], "children": cloth_btns},
                      label("Title", "衣柜", 60, rect((0.5, 1), (0.5, 1), (0, -70), (400, 90)), "#FFE066"),
-                     button("Prev", "Images/UI/Arrow", dict(rect((0.5, 0.5), (0.5, 0.5), (-300, 0), (120, 120)),
+                     button("Prev", "Images/UI/Arrow", dict(rect((0.5, 0.5), (0.5, 0.5), (-215, 0), (120, 120)),
                                                              rotation=[0, 0, 180]),
                             target="Hub", message="PreviousClothes"),
                      button("Next", "Images/UI/Arrow", rect((0.5, 0.5), (0.5, 0.5), (400, 0), (120, 120)),
@@ -360,20 +382,20 @@ def hub_canvas():
                             target="Hub", message="EquipClothes", text="装备", text_size=48),
                      button("Close", "Images/UI/Button_Green", rect((0.5, 0), (0.5, 0), (0, 140), (340, 110)),
                             target="Hub", message="CloseClothes", text="确定", text_size=48),
-                 ]},
-                {"name": "Levels", "active": False, "rect": rect((0, 0), (1, 1)),
+                 ]}),
+                above_hud({"name": "Levels", "active": False, "rect": rect((0, 0), (1, 1)),
                  "components": [{"type": "Image", "color": "#10183090", "raycastTarget": True}],
-                 "children": [image("Panel", "Images/UI/Panel", centre((0, 40), (1020, 1560)), children=[
-                     label("Title", "选择关卡", 56, rect((0.5, 1), (0.5, 1), (0, -30), (600, 80)), "#FFE066"),
+                 "children": [image("Panel", "Images/UI/Panel", centre((0, 40), (1020, 1560)), sliced=True, children=[
+                     label("Title", "选择关卡", 56, rect((0.5, 1), (0.5, 1), (0, -64), (600, 80)), "#FFE066"),
                      {"name": "Grid", "rect": rect((0, 1), (0, 1), (60, -110), (900, 1220), pivot=(0, 1)),
                       "children": levels},
                      button("Start", "Images/UI/Button_Green", rect((0.5, 0), (0.5, 0), (0, 70), (360, 110)),
                             target=ui, message="JumpScene", text="开始", text_size=52),
                      button("Close", "Images/UI/Button_Close", rect((1, 1), (1, 1), (-20, -20), (100, 100)),
-                            target="Hub", message="CloseLevelsPanle")])]},
-                {"name": "Loading", "active": False, "rect": rect((0, 0), (1, 1)),
-                 "components": [{"type": "Image", "color": "#1B2A44"}],
-                 "children": [label("Text", "加载中…", 60, centre((0, 0), (600, 100)))]},
+                            target="Hub", message="CloseLevelsPanle")])]}),
+                above_hud({"name": "Loading", "active": False, "rect": rect((0, 0), (1, 1)),
+                           "components": [{"type": "Image", "color": "#1B2A44"}],
+                           "children": [label("Text", "加载中…", 60, centre((0, 0), (600, 100)))]}),
             ]}
 
 
@@ -392,11 +414,9 @@ def hub_object():
 
 def main():
     objects = world() + [hub_object(), coin_canvas(), hub_canvas()]
-    # The runner's guidance: the picture tutorial with its button and the one-time spotlight tips.
-    # Its button sits under the coin counter.
-    objects += [{"template": "Runner/Tips/Tutorial",
-                 "children": [{"name": "XINSHOU", "rect": {"anchoredPosition": [140, -390]}}]},
-                {"template": "Runner/Tips/FirstLevelTips"}]
+    # The runner's guidance: the picture tutorial with its button (under the coin counter, as in the
+    # levels) and the one-time spotlight tips.
+    objects += [{"template": "Runner/Tips/Tutorial"}, {"template": "Runner/Tips/FirstLevelTips"}]
     for o in objects:
         o.pop("transform_scale", None)
     scene = {"comment": "The runner's hub, written by tools/scenes/home_scene.py: edit the tool, not this file.",

@@ -18,14 +18,15 @@ FontLibrary::Entry& FontLibrary::Find(std::string_view resourcePath) {
     const std::string name(resourcePath);
     if (auto file = Resources::FindFile(resourcePath, {".ttc", ".ttf", ".otf"})) {
         std::string error;
-        entry.font = TrueTypeFont::Open(*file, error);
-        if (entry.font && !_cacheFolder.empty()) {
+        std::filesystem::path cacheFile;
+        if (!_cacheFolder.empty()) {
             // FNV-1a of the font's path names its cache file: stable from run to run.
             std::uint64_t h = 1469598103934665603ull;
             for (unsigned char c : file->string())
                 h = (h ^ c) * 1099511628211ull;
-            entry.font->UseCache(_cacheFolder / (std::to_string(h) + ".glyphs"));
+            cacheFile = _cacheFolder / (std::to_string(h) + ".glyphs");
         }
+        entry.font = TrueTypeFont::Open(*file, error, cacheFile);
         if (entry.font)
             entry.metrics = std::make_shared<TrueTypeFontMetrics>(entry.font);
         else
@@ -45,6 +46,12 @@ std::shared_ptr<TrueTypeFont> FontLibrary::Get(std::string_view resourcePath) {
 
 std::shared_ptr<FontMetrics> FontLibrary::Metrics(std::string_view resourcePath) {
     return Find(resourcePath).metrics;
+}
+
+void FontLibrary::SaveCaches() {
+    for (auto& [_, entry] : _fonts)
+        if (entry.font)
+            entry.font->SaveCache();
 }
 
 FontMetrics::Provider FontLibrary::Provider() {

@@ -3,7 +3,7 @@
 //
 // A font that is missing or cannot be opened is reported once, naming it and the fallback: its text
 // lays out with the fixed approximation and is drawn as boxes. Nothing fails. With a cache folder each
-// font keeps its metrics and glyphs there between runs (see TrueTypeFont::UseCache).
+// font keeps its metrics and glyphs there between runs (see TrueTypeFont::Open).
 #pragma once
 
 #include "engine/ui/FontMetrics.h"
@@ -28,6 +28,8 @@ public:
     std::shared_ptr<FontMetrics> Metrics(std::string_view resourcePath);
     // For FontMetrics::SetProvider; it holds the library weakly, so it goes quiet once the library is gone.
     FontMetrics::Provider Provider();
+    // Writes every open font's cache file that lacks what was worked out since (closing does it too).
+    void SaveCaches();
 
 private:
     struct Entry {

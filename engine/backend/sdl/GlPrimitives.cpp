@@ -97,7 +97,8 @@ void FrameDigest::Add(const void* data, std::size_t bytes) {
         mix(word);
     }
     std::uint64_t tail = bytes; // the length too, so trailing zero bytes still count
-    std::memcpy(&tail, p, bytes);
+    if (bytes > 0)              // (an empty store may have no memory at all)
+        std::memcpy(&tail, p, bytes);
     mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
 }
 
@@ -149,6 +150,8 @@ void main() {
 } // namespace
 
 QuadBatch::~QuadBatch() {
+    if (_nearest)
+        glDeleteSamplers(1, &_nearest);
     if (_ibo)
         glDeleteBuffers(1, &_ibo);
     if (_vbo)
@@ -171,6 +174,59 @@ bool QuadBatch::HoleReady() {
         }
     }
     return _holeState > 0;
+}
+
+unsigned QuadBatch::NearestSampler() {
+    if (!_nearest) {
+        glGenSamplers(1, &_nearest);
+        glSamplerParameteri(_nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(_nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(_nearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_nearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return _nearest;
+}
+
+bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProjection, Vec2 framebuffer,
+                                    int width, int height) {
+    if (width <= 0 || height <= 0)
+        return false;
+    constexpr float Near = 1e-3f; // of a pixel, or of a texel
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& c = v[i];
+        if (c.r < 1 || c.g < 1 || c.b < 1 || c.a < 1)
+            return false;
+        const glm::vec4 clip = viewProjection * glm::vec4(c.x, c.y, c.z, 1.f);
+        if (std::abs(clip.w) < 1e-6f)
+            return false;
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * framebuffer.x;
+        const float y = (clip.y / clip.w * 0.5f + 0.5f) * framebuffer.y;
+        // On whole pixels, at a picture's corner.
+        if (std::abs(x - std::round(x)) > Near || std::abs(y - std::round(y)) > Near ||
+            std::min(std::abs(c.u), std::abs(c.u - 1)) > Near / static_cast<float>(width) ||
+            std::min(std::abs(c.v), std::abs(c.v - 1)) > Near / static_cast<float>(height))
+            return false;
+        minX = i ? std::min(minX, x) : x;
+        maxX = i ? std::max(maxX, x) : x;
+        minY = i ? std::min(minY, y) : y;
+        maxY = i ? std::max(maxY, y) : y;
+    }
+    if (std::abs(maxX - minX - static_cast<float>(width)) > Near ||
+        std::abs(maxY - minY - static_cast<float>(height)) > Near)
+        return false;
+    // Unrotated: u follows x alone and v follows y alone (mirrored or not), so each corner of the
+    // rectangle carries its own corner of the picture.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const glm::vec4 a = viewProjection * glm::vec4(v[i].x, v[i].y, v[i].z, 1.f);
+            const glm::vec4 b = viewProjection * glm::vec4(v[j].x, v[j].y, v[j].z, 1.f);
+            const bool sameX = std::abs(a.x / a.w - b.x / b.w) * framebuffer.x < Near;
+            const bool sameY = std::abs(a.y / a.w - b.y / b.w) * framebuffer.y < Near;
+            if (sameX != (std::abs(v[i].u - v[j].u) < 0.5f) || sameY != (std::abs(v[i].v - v[j].v) < 0.5f))
+                return false;
+        }
+    return true;
 }
 
 bool QuadBatch::Init(std::string& error) {
@@ -202,7 +258,6 @@ bool QuadBatch::Init(std::string& error) {
     for (GLuint i = 0; i < 3; ++i)
         glEnableVertexAttribArray(i);
     glBindVertexArray(0);
-    _vertices.resize(std::max<std::size_t>(_vertices.size(), MaxQuads * 4));
     return true;
 }
 
@@ -240,7 +295,7 @@ QuadVertex* QuadBatch::Place(Source source, const Vec4& rect, Material material,
         _holeParams = hole;
     const std::size_t at = _vertexCount;
     if (at + 4 > _vertices.size())
-        _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, MaxQuads * 4));
+        _vertices.resize(std::max<std::size_t>(_vertices.size() * 2, InitialQuads * 4));
     _vertexCount += 4;
     _lastRect = rect;
     _lastMapped = _source.page < 0; // only pages need mapping
@@ -374,6 +429,13 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
     for (std::size_t c = first; c < end; ++c) {
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
+        const Source& s = call.source;
+        // A picture of its own in a call of its own, drawn texel for pixel: sampled nearest (see the
+        // header).
+        const bool nearest = !call.blended && call.material == Material::Normal && s.picture &&
+                             s.picture->smooth && call.vertexCount == 4 &&
+                             CopiesTexelForPixel(&_vertices[call.firstVertex], pass.viewProjection,
+                                                 pass.framebuffer, s.picture->width, s.picture->height);
         const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole : _normal;
         if (&program != current || call.pass != currentPass) {
             program.Use();
@@ -403,12 +465,15 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
             else
                 glDisable(GL_BLEND);
         }
-        const Source& s = call.source;
         glBindTexture(GL_TEXTURE_2D, s.atlas       ? s.atlas->TextureId()
                                      : s.page >= 0 ? _textures.PageTexture(s.page)
                                                    : _textures.Get(s.picture));
+        if (nearest)
+            glBindSampler(0, NearestSampler());
         glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(call.vertexCount / 4 * 6),
                                  GL_UNSIGNED_INT, nullptr, static_cast<GLint>(call.firstVertex));
+        if (nearest)
+            glBindSampler(0, 0);
         ++_drawCalls;
     }
     if (!blending)

@@ -72,6 +72,11 @@ class GlyphAtlas;
 // always kept. Quads of opaque pictures at full alpha are drawn without blending (no framebuffer read; a
 // software rasteriser also drops what such a quad covers).
 //
+// An opaque, untinted picture of its own drawn texel for pixel (unscaled, unrotated, on whole pixels: a
+// full-screen background at its own size) is sampled nearest instead of filtered: every pixel centre sits
+// on a texel centre there, so filtering would give the same colours, and a software rasteriser reads
+// one texel a pixel instead of four.
+//
 // Callers give coordinates over the picture (0..1); the batch maps them into the atlas page when the quad
 // is done (at the next Add or Flush). A quad that reaches outside its picture (coordinates beyond 0..1,
 // which clamp at the edge) would sample the page's neighbours, so it is drawn from the picture's own
@@ -83,7 +88,8 @@ class GlyphAtlas;
 class QuadBatch {
 public:
     enum class Material { Normal, Hole };
-    static constexpr std::size_t MaxQuads = 8192; // per draw call
+    static constexpr std::size_t MaxQuads = 8192;    // per draw call
+    static constexpr std::size_t InitialQuads = 512; // room made at first; it doubles as frames need more
 
     explicit QuadBatch(TextureCache& textures) : _textures(textures) {}
     ~QuadBatch();
@@ -121,6 +127,10 @@ public:
     std::size_t BlendedCalls() const;                    // of the calls built, those drawn with blending
     void Digest(FrameDigest& digest) const;              // what the built calls would draw (after Flush)
     const QuadVertex* Vertices() const { return _vertices.data(); } // the built quads' corners, in order
+    // Whether this quad, through `viewProjection` onto a framebuffer of `framebuffer` pixels, puts texel
+    // centres of a `width` x `height` picture exactly on pixel centres, one for one, untinted.
+    static bool CopiesTexelForPixel(const QuadVertex* corners, const Mat4& viewProjection, Vec2 framebuffer,
+                                    int width, int height);
 
 private:
     struct Source { // what a call samples: exactly one of these
@@ -149,12 +159,15 @@ private:
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
     TextureCache& _textures;
-    bool HoleReady(); // builds the hole's program the first time
+    bool HoleReady();          // builds the hole's program the first time
+    unsigned NearestSampler(); // made the first time
     GlProgram _normal, _hole;
-    int _holeState = 0; // 0: not built yet, 1: built, -1: cannot be built
+    int _holeState = 0;    // 0: not built yet, 1: built, -1: cannot be built
+    unsigned _nearest = 0; // a sampler object: nearest, clamped at the edge
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
-    // The frame being built. The vertex store only grows: the first `_vertexCount` are this frame's,
-    // so adding a quad never clears memory that is about to be written anyway.
+    // The frame being built. The vertex store only grows (doubling from InitialQuads): the first
+    // `_vertexCount` are this frame's, so adding a quad never clears memory that is about to be written
+    // anyway once the store is as big as the frames need.
     std::vector<QuadVertex> _vertices;
     std::size_t _vertexCount = 0;
     std::vector<Pass> _passes;

@@ -151,6 +151,11 @@ void GlRenderer::StopProvidingMetrics() {
     _providesMetrics = false;
 }
 
+void GlRenderer::SaveFontCaches() {
+    if (_fonts)
+        _fonts->SaveCaches();
+}
+
 bool GlRenderer::Init(std::string& error) {
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, found " + std::to_string(epoxy_gl_version() / 10) + "." +
@@ -409,9 +414,15 @@ void GlRenderer::SubmitFrame() {
     if (first && first->kind == Step::Kind::Shadow)
         first = _steps.size() > 1 ? &_steps[1] : nullptr;
     const bool cameraClears = first && first->kind == Step::Kind::Clear && !first->depthOnly;
+    // Depth and stencil matter only to a frame that draws meshes or tests quads against them: a flat frame
+    // clears colour alone (a software rasteriser would otherwise write the whole depth buffer each frame).
+    const bool usesDepth = std::any_of(_steps.begin(), _steps.end(), [](const Step& s) {
+        return s.kind == Step::Kind::Meshes || (s.kind == Step::Kind::Quads && s.depthTested);
+    });
+    const GLbitfield depthBits = usesDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
     if (!cameraClears) {
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | depthBits);
     }
     _text->Upload();
     _textures->Upload(); // the pictures this frame placed for the first time (or changed)
@@ -422,13 +433,12 @@ void GlRenderer::SubmitFrame() {
             _meshes->DrawShadowMap(*_frame, _width, _height);
             break;
         case Step::Kind::Clear:
-            if (step.depthOnly) {
-                glClear(GL_DEPTH_BUFFER_BIT);
-            } else if (step.skyFills) {
-                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            if (step.depthOnly || step.skyFills) {
+                if (usesDepth)
+                    glClear(step.depthOnly ? GL_DEPTH_BUFFER_BIT : depthBits);
             } else {
                 glClearColor(step.clearColor.r, step.clearColor.g, step.clearColor.b, 1);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | depthBits);
             }
             break;
         case Step::Kind::Meshes:

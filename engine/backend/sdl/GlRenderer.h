@@ -68,6 +68,8 @@ public:
     bool Init(std::string& error);
     // Gives the text layout back its stand-in metrics (done by the destructor too).
     void StopProvidingMetrics();
+    // Writes the fonts' cache files now (for a renderer left to the process's end, never destroyed).
+    void SaveFontCaches();
     // Draws one frame into the current framebuffer of the given pixel size.
     void DrawFrame(int width, int height);
     void PrepareFrame(int width, int height); // the CPU half: builds the frame, no GL call

@@ -157,11 +157,16 @@ void TextureCache::SetReadyFolder(const std::filesystem::path& folder) {
     _ready = folder.empty() ? nullptr : std::make_unique<ReadyPictureCache>(folder);
 }
 
+bool TextureCache::LoadReady(Job& job) const {
+    const Texture& t = *job.texture;
+    return _ready && ReadyPictureCache::Eligible(t) && _ready->Load(t, job.packed ? Frame : 0, job.ready);
+}
+
 void TextureCache::Prepare(Job& job) const {
     const Texture& t = *job.texture;
     const int frame = job.packed ? Frame : 0;
     const bool cacheable = _ready && ReadyPictureCache::Eligible(t);
-    if (cacheable && _ready->Load(t, frame, job.pixels))
+    if (LoadReady(job))
         return;
     Decode(job);
     if (!cacheable || t.SourceFile().empty())
@@ -212,6 +217,12 @@ void TextureCache::Decode(Job& job) {
     std::memcpy(dst + (h - 1) * stride, dst + (h - 2) * stride, stride);
 }
 
+const std::uint8_t* TextureCache::Job::Data() const {
+    if (!ready.Empty())
+        return ready.Data();
+    return pixels.empty() ? texture->Pixels().data() : pixels.data();
+}
+
 void TextureCache::Send(Job& job) {
     const Texture& t = *job.texture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -219,7 +230,7 @@ void TextureCache::Send(Job& job) {
         Packed& p = *job.packed;
         glBindTexture(GL_TEXTURE_2D, _pages[static_cast<std::size_t>(p.page)].id);
         glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width + 2 * Frame, p.height + 2 * Frame, GL_RGBA,
-                        GL_UNSIGNED_BYTE, job.pixels.data());
+                        GL_UNSIGNED_BYTE, job.Data());
         p.version = t.version;
         p.queued = false;
     } else {
@@ -227,8 +238,7 @@ void TextureCache::Send(Job& job) {
         if (!e.id)
             glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
-        const std::uint8_t* pixels = job.pixels.empty() ? t.Pixels().data() : job.pixels.data();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, job.Data());
         SetFiltering(t.smooth);
         e.version = t.version;
         e.smooth = t.smooth;
@@ -310,19 +320,24 @@ void TextureCache::Upload() {
             job.own = &o->second;
         else
             continue;
-        texels += Needed(*texture) / 4;
         job.texture = std::move(texture);
+        // A ready picture is only mapped: no thread is worth starting for it.
+        if (!LoadReady(job))
+            texels += Needed(*job.texture) / 4;
         jobs.push_back(std::move(job));
     }
     _queue.clear();
     // Decoding and premultiplying are the CPU's work: side by side on a few threads when there is enough.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t helpers =
-        texels < SideBySideFrom ? 0 : std::min<std::size_t>({jobs.size() - 1, cores - 1, 7});
+        texels < SideBySideFrom
+            ? 0
+            : std::min<std::size_t>(
+                  {jobs.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 7});
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            Prepare(jobs[i]);
+            if (jobs[i].ready.Empty())
+                Prepare(jobs[i]);
     };
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < helpers; ++i)

@@ -22,6 +22,7 @@
 // and a new texture at a recycled address is never mistaken for it.
 #pragma once
 
+#include "engine/backend/sdl/ReadyPictureCache.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -32,7 +33,6 @@
 
 namespace engine {
 
-class ReadyPictureCache;
 class Texture;
 
 class TextureCache {
@@ -103,12 +103,15 @@ private:
         bool smooth = true;
         bool queued = false;
     };
-    // One picture on its way to the GL: pixels ready to send (premultiplied; framed for a page).
+    // One picture on its way to the GL: pixels ready to send (premultiplied; framed for a page), read
+    // back from the ready pictures, worked out here, or (opaque, unframed) the picture's own.
     struct Job {
         std::shared_ptr<const Texture> texture;
         Packed* packed = nullptr;
         Own* own = nullptr;
+        ReadyPixels ready;
         std::vector<std::uint8_t> pixels;
+        const std::uint8_t* Data() const;
     };
     bool Reserve(int width, int height, int& page, int& x, int& y);
     bool Unmade(const Page& page) const; // no GL texture yet, or one too short for what is placed in it
@@ -116,7 +119,8 @@ private:
     Placement OwnPlacement(const std::shared_ptr<Texture>& texture);
     Vec4 RectOf(const Packed& p) const;
     Vec4 WhiteRect() const;
-    void Prepare(Job& job) const; // through the ready pictures when it can
+    bool LoadReady(Job& job) const; // maps the job's ready picture when there is one
+    void Prepare(Job& job) const;   // through the ready pictures when it can
     static void Decode(Job& job);
     void Send(Job& job);
 

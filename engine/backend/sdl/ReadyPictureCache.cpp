@@ -3,6 +3,8 @@
 #include "engine/core/RegularFile.h"
 #include "engine/render/Texture.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -50,6 +53,32 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 } // namespace
 
+ReadyPixels::~ReadyPixels() {
+    Reset();
+}
+
+ReadyPixels::ReadyPixels(ReadyPixels&& other) noexcept {
+    *this = std::move(other);
+}
+
+ReadyPixels& ReadyPixels::operator=(ReadyPixels&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        _map = std::exchange(other._map, nullptr);
+        _mapBytes = std::exchange(other._mapBytes, 0);
+        _offset = std::exchange(other._offset, 0);
+        _size = std::exchange(other._size, 0);
+    }
+    return *this;
+}
+
+void ReadyPixels::Reset() {
+    if (_map)
+        ::munmap(_map, _mapBytes);
+    _map = nullptr;
+    _mapBytes = _offset = _size = 0;
+}
+
 ReadyPictureCache::ReadyPictureCache(std::filesystem::path folder) : _folder(std::move(folder)) {}
 
 bool ReadyPictureCache::Eligible(const Texture& texture) {
@@ -68,7 +97,8 @@ std::filesystem::path ReadyPictureCache::EntryOf(const Texture& texture, int fra
     return _folder / name;
 }
 
-bool ReadyPictureCache::Load(const Texture& texture, int frame, std::vector<std::uint8_t>& out) const {
+bool ReadyPictureCache::Load(const Texture& texture, int frame, ReadyPixels& out) const {
+    out.Reset();
     Source source;
     if (!Enabled() || !Stat(texture.SourceFile(), source))
         return false;
@@ -86,11 +116,18 @@ bool ReadyPictureCache::Load(const Texture& texture, int frame, std::vector<std:
     std::string stored(path.size(), '\0');
     if (std::fread(stored.data(), 1, stored.size(), in.get()) != stored.size() || stored != path)
         return false;
-    out.resize(Bytes(texture, frame));
-    if (std::fread(out.data(), 1, out.size(), in.get()) != out.size() || std::fgetc(in.get()) != EOF) {
-        out.clear();
+    // Exactly the pixels follow: an entry cut short or grown is a miss.
+    const std::size_t offset = sizeof h + path.size(), bytes = Bytes(texture, frame);
+    struct stat st {};
+    if (::fstat(::fileno(in.get()), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != offset + bytes)
         return false;
-    }
+    void* map = ::mmap(nullptr, offset + bytes, PROT_READ, MAP_PRIVATE, ::fileno(in.get()), 0);
+    if (map == MAP_FAILED)
+        return false;
+    out._map = map;
+    out._mapBytes = offset + bytes;
+    out._offset = offset;
+    out._size = bytes;
     return true;
 }
 

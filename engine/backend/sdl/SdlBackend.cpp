@@ -126,9 +126,11 @@ SdlBackend::~SdlBackend() {
         // being taken apart one by one here, which would cost more than the rest of the exit. Nothing of
         // the display's is changed for longer than the connection (no display mode, no gamma), and the
         // sound device is already closed. What the renderer holds stays reachable, so a leak checker
-        // does not count it, but is never torn down.
-        if (_renderer)
+        // does not count it, but is never torn down: what its fonts worked out is written now.
+        if (_renderer) {
             _renderer->StopProvidingMetrics();
+            _renderer->SaveFontCaches();
+        }
         g_rendererKeptToExit = _renderer.release();
         return;
     }

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/TrueTypeFont.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 
 #include "engine/ui/FixedAdvanceFontMetrics.h"
@@ -41,7 +42,7 @@ struct CacheHeader {
     char magic[8];
     std::uint64_t fontSize;
     std::int64_t fontTime;
-    std::uint32_t advances, verticals, bitmaps, reserved;
+    std::uint32_t advances, verticals, bitmaps, provided; // entries of each kind, in this order
 };
 
 bool FontStamp(const std::filesystem::path& file, std::uint64_t& size, std::int64_t& time) {
@@ -63,42 +64,85 @@ template <typename T> void Put(std::ostream& out, const T& value) {
 
 } // namespace
 
-std::shared_ptr<TrueTypeFont> TrueTypeFont::Open(const std::filesystem::path& file, std::string& error) {
-    engine::FileHandle in = engine::OpenRegularFile(file);
+std::shared_ptr<TrueTypeFont> TrueTypeFont::Open(const std::filesystem::path& file, std::string& error,
+                                                 const std::filesystem::path& cacheFile) {
+    {
+        engine::FileHandle in = engine::OpenRegularFile(file);
+        long size = -1;
+        if (!in || std::fseek(in.get(), 0, SEEK_END) != 0 || (size = std::ftell(in.get())) < 0) {
+            error = "the file cannot be read";
+            return nullptr;
+        }
+        if (size == 0) {
+            error = "the file is empty";
+            return nullptr;
+        }
+    }
+    std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
+    font->_file = file;
+    font->_cacheFile = cacheFile;
+    if (!cacheFile.empty() && !font->LoadCache()) {
+        font->_advances.clear();
+        font->_vertical.clear();
+        font->_bitmaps.clear();
+        font->_provided.clear();
+    }
+    // Without the cache's answers the font is opened now, so a broken one is refused here.
+    if (font->_advances.empty() && font->_vertical.empty() && font->_provided.empty() &&
+        !font->OpenFile(error))
+        return nullptr;
+    return font;
+}
+
+bool TrueTypeFont::OpenFile(std::string& error) {
+    _openTried = true;
+    engine::FileHandle in = engine::OpenRegularFile(_file);
     long size = -1;
     if (!in || std::fseek(in.get(), 0, SEEK_END) != 0 || (size = std::ftell(in.get())) < 0 ||
         std::fseek(in.get(), 0, SEEK_SET) != 0) {
         error = "the file cannot be read";
-        return nullptr;
+        return false;
     }
-    std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
-    font->_file = file;
-    font->_data.resize(static_cast<std::size_t>(size));
-    if (!font->_data.empty() &&
-        std::fread(font->_data.data(), 1, font->_data.size(), in.get()) != font->_data.size()) {
+    _data.resize(static_cast<std::size_t>(size));
+    if (!_data.empty() && std::fread(_data.data(), 1, _data.size(), in.get()) != _data.size()) {
         error = "the file cannot be read";
-        return nullptr;
+        return false;
     }
-    if (font->_data.empty()) {
+    if (_data.empty()) {
         error = "the file is empty";
-        return nullptr;
+        return false;
     }
     if (TTF_Init() != 0) {
         error = std::string("the font system cannot start: ") + TTF_GetError();
-        return nullptr;
+        return false;
     }
-    font->_ttfStarted = true; // SDL_ttf counts its users; the destructor gives this one back
-    font->_probe = font->Face(32);
-    if (!font->_probe) {
+    _ttfStarted = true; // SDL_ttf counts its users; the destructor gives this one back
+    _probe = Face(32);
+    if (!_probe) {
         error = std::string("it is not a font SDL_ttf can read: ") + TTF_GetError();
-        return nullptr;
+        return false;
     }
-    return font;
+    return true;
+}
+
+bool TrueTypeFont::EnsureOpen() {
+    if (_probe)
+        return true;
+    if (_openTried)
+        return false;
+    std::string error;
+    if (OpenFile(error))
+        return true;
+    // The cache answered until now; what it lacks is drawn as boxes, and nothing more is written to it.
+    Log::Warning("The font file " + _file.string() + " cannot be opened: " + error +
+                 ". Text its cache does not hold is drawn as boxes.");
+    _cacheFile.clear();
+    _cacheDirty = false;
+    return false;
 }
 
 TrueTypeFont::~TrueTypeFont() {
-    if (_cacheDirty)
-        SaveCache();
+    SaveCache();
     for (auto& [_, face] : _faces)
         if (face)
             TTF_CloseFont(face);
@@ -108,6 +152,8 @@ TrueTypeFont::~TrueTypeFont() {
 }
 
 TTF_Font* TrueTypeFont::Face(int pixelSize) {
+    if (!_ttfStarted && !EnsureOpen())
+        return nullptr;
     pixelSize = ClampSize(pixelSize);
     auto it = _faces.find(pixelSize);
     if (it != _faces.end())
@@ -120,26 +166,18 @@ TTF_Font* TrueTypeFont::Face(int pixelSize) {
     return face;
 }
 
-bool TrueTypeFont::HasGlyph(char32_t c) const {
+bool TrueTypeFont::HasGlyph(char32_t c) {
     if (c == U'\n' || c == U'\r')
         return false;
     auto it = _provided.find(c);
     if (it != _provided.end())
         return it->second;
-    bool has = _probe && TTF_GlyphIsProvided32(_probe, static_cast<Uint32>(c)) != 0;
+    if (!EnsureOpen())
+        return false;
+    bool has = TTF_GlyphIsProvided32(_probe, static_cast<Uint32>(c)) != 0;
     _provided.emplace(c, has);
+    _cacheDirty = !_cacheFile.empty();
     return has;
-}
-
-void TrueTypeFont::UseCache(const std::filesystem::path& file) {
-    if (!_cacheFile.empty() || file.empty())
-        return;
-    _cacheFile = file;
-    if (!LoadCache()) {
-        _advances.clear();
-        _vertical.clear();
-        _bitmaps.clear();
-    }
 }
 
 bool TrueTypeFont::LoadCache() {
@@ -153,7 +191,7 @@ bool TrueTypeFont::LoadCache() {
     if (!in || !FontStamp(_file, size, time) || !Get(in, h) ||
         std::memcmp(h.magic, CacheMagic, sizeof CacheMagic) != 0 || h.fontSize != size ||
         h.fontTime != time || h.advances > CacheEntriesMax || h.verticals > CacheEntriesMax ||
-        h.bitmaps > CacheEntriesMax)
+        h.bitmaps > CacheEntriesMax || h.provided > CacheEntriesMax)
         return false;
     for (std::uint32_t i = 0; i < h.advances; ++i) {
         std::uint64_t key = 0;
@@ -185,10 +223,23 @@ bool TrueTypeFont::LoadCache() {
             return false;
         _bitmaps[key] = std::move(b);
     }
+    for (std::uint32_t i = 0; i < h.provided; ++i) {
+        std::uint32_t c = 0;
+        std::uint8_t has = 0;
+        if (!Get(in, c) || !Get(in, has) || has > 1)
+            return false;
+        _provided[static_cast<char32_t>(c)] = has != 0;
+    }
     return in.peek() == std::char_traits<char>::eof();
 }
 
-void TrueTypeFont::SaveCache() const {
+void TrueTypeFont::SaveCache() {
+    if (_cacheDirty)
+        WriteCache();
+    _cacheDirty = false;
+}
+
+void TrueTypeFont::WriteCache() const {
     CacheHeader h{};
     std::memcpy(h.magic, CacheMagic, sizeof CacheMagic);
     if (!FontStamp(_file, h.fontSize, h.fontTime))
@@ -196,6 +247,7 @@ void TrueTypeFont::SaveCache() const {
     h.advances = static_cast<std::uint32_t>(_advances.size());
     h.verticals = static_cast<std::uint32_t>(_vertical.size());
     h.bitmaps = static_cast<std::uint32_t>(_bitmaps.size());
+    h.provided = static_cast<std::uint32_t>(_provided.size());
     std::error_code ec;
     std::filesystem::create_directories(_cacheFile.parent_path(), ec);
     const std::filesystem::path temporary = _cacheFile.string() + ".tmp" + std::to_string(::getpid());
@@ -218,6 +270,10 @@ void TrueTypeFont::SaveCache() const {
             Put(out, box);
             out.write(reinterpret_cast<const char*>(b.alpha.data()),
                       static_cast<std::streamsize>(b.alpha.size()));
+        }
+        for (const auto& [c, has] : _provided) {
+            Put(out, static_cast<std::uint32_t>(c));
+            Put(out, static_cast<std::uint8_t>(has ? 1 : 0));
         }
         if (!out.flush()) {
             out.close();

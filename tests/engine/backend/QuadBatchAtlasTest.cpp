@@ -5,6 +5,7 @@
 #include "engine/backend/sdl/GlTextureCache.h"
 #include "engine/render/Texture.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -172,4 +173,46 @@ TEST(QuadBatchRuns, TheDigestChangesWithWhatIsDrawnAndOnlyWithIt) {
     a->Apply();
     cache.Place(a);
     EXPECT_TRUE(cache.HasPending());
+}
+
+// Only a quad that puts the picture's texels one for one on whole pixels, untinted, may be sampled
+// nearest instead of filtered (the colours are then the same).
+TEST(QuadBatchRuns, OnlyAQuadDrawnTexelForPixelCountsAsOne) {
+    // Pixels of an 8 x 6 framebuffer, origin at the bottom left, as a 2D camera's projection gives them.
+    const Mat4 toClip = glm::ortho(0.f, 8.f, 0.f, 6.f, -1.f, 1.f);
+    const Vec2 framebuffer(8, 6);
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1; // the quad's corners in pixels
+        bool mirrored, rotated;
+        float alpha;
+        int width, height; // the picture's
+        bool expected;
+    } cases[] = {
+        {"the whole framebuffer at the picture's size", 0, 0, 8, 6, false, false, 1, 8, 6, true},
+        {"mirrored, still one for one", 0, 0, 8, 6, true, false, 1, 8, 6, true},
+        {"smaller, on whole pixels", 2, 1, 6, 4, false, false, 1, 4, 3, true},
+        {"half a pixel off", 0.5f, 0, 8.5f, 6, false, false, 1, 8, 6, false},
+        {"scaled", 0, 0, 8, 6, false, false, 1, 4, 3, false},
+        {"rotated a quarter turn", 0, 0, 6, 6, false, true, 1, 6, 6, false},
+        {"tinted", 0, 0, 8, 6, false, false, 0.5f, 8, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}}; // bottom left, bottom right, top right, top left
+        if (c.mirrored)
+            for (Vec2& t : uv)
+                t.x = 1 - t.x;
+        if (c.rotated) {
+            const Vec2 first = uv[0];
+            for (int i = 0; i < 3; ++i)
+                uv[i] = uv[i + 1];
+            uv[3] = first;
+        }
+        const Vec2 at[4] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+        QuadVertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = {at[i].x, at[i].y, 0, uv[i].x, uv[i].y, 1, 1, 1, c.alpha};
+        EXPECT_EQ(QuadBatch::CopiesTexelForPixel(v, toClip, framebuffer, c.width, c.height), c.expected);
+    }
 }

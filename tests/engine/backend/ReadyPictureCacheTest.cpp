@@ -31,11 +31,18 @@ struct ReadyPictureCacheTest : testing::Test {
 TEST_F(ReadyPictureCacheTest, AnEntryReadsBackForTheSameFileAndFrameOnly) {
     auto picture = Texture::LoadPng(png);
     ASSERT_TRUE(picture && ReadyPictureCache::Eligible(*picture));
-    std::vector<std::uint8_t> out;
+    ReadyPixels out;
     EXPECT_FALSE(cache.Load(*picture, 1, out)); // nothing stored yet
     cache.Store(*picture, 1, ready.data(), ready.size());
     ASSERT_TRUE(cache.Load(*Texture::LoadPng(png), 1, out));
-    EXPECT_EQ(out, ready);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.Data(), out.Data() + out.Size()), ready);
+    // The pixels stay readable while held, even once the entry is replaced (a rename, as every write).
+    cache.Store(*picture, 1, std::vector<std::uint8_t>(ready.size(), 9).data(), ready.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(out.Data(), out.Data() + out.Size()), ready);
+    ReadyPixels moved = std::move(out);
+    EXPECT_TRUE(out.Empty());
+    ASSERT_EQ(moved.Size(), ready.size());
+    EXPECT_EQ(moved.Data()[0], 7);
     EXPECT_FALSE(picture->PixelsDecoded()); // the file was never decoded
     EXPECT_FALSE(cache.Load(*picture, 0, out)) << "another frame";
     cache.Store(*picture, 0, ready.data(), ready.size()); // the wrong size for no frame: not kept
@@ -74,7 +81,7 @@ TEST_F(ReadyPictureCacheTest, AChangedSourceADamagedEntryOrAnEditedPictureMisses
         ASSERT_TRUE(Texture::Create(3, 2, Color{1, 0, 0, 0.5f})->SavePng(png));
         cache.Store(*Texture::LoadPng(png), 1, ready.data(), ready.size());
         c.spoil();
-        std::vector<std::uint8_t> out;
+        ReadyPixels out;
         EXPECT_FALSE(cache.Load(*Texture::LoadPng(png), 1, out));
     }
     // Pictures whose pixels may differ from the file's do not go through the cache at all.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -145,10 +146,8 @@ TEST_F(FontFixture, ACacheFileGivesBackTheSameMetricsAndGlyphsAndABadOneIsIgnore
     };
     auto ask = [&](bool withCache) {
         std::string error;
-        auto f = TrueTypeFont::Open(copy, error);
+        auto f = TrueTypeFont::Open(copy, error, withCache ? cache : fs::path());
         EXPECT_TRUE(f) << error;
-        if (withCache)
-            f->UseCache(cache);
         TrueTypeFont::Bitmap b;
         EXPECT_TRUE(f->Rasterise(U'字', 37, b));
         return Answers{f->Advance(U'字', 37),
@@ -178,6 +177,59 @@ TEST_F(FontFixture, ACacheFileGivesBackTheSameMetricsAndGlyphsAndABadOneIsIgnore
         s();
         EXPECT_EQ(ask(true), plain);
     }
+}
+
+// While its cache answers, a font neither reads nor opens its file: spoiling the file's bytes (same size
+// and change time) changes no answer. The first question the cache lacks opens it; a spoilt file is then
+// reported once, and what the cache lacks measures and draws as a missing glyph.
+TEST_F(FontFixture, ACachedFontOpensItsFileOnlyAtTheFirstQuestionTheCacheLacks) {
+    namespace fs = std::filesystem;
+    const fs::path copy = app.DataDir() / "font.ttc", cache = app.DataDir() / "font.glyphs";
+    fs::copy_file(font->File(), copy);
+    std::string error;
+    int advance = 0;
+    std::vector<std::uint8_t> alpha;
+    {
+        auto f = TrueTypeFont::Open(copy, error, cache);
+        ASSERT_TRUE(f && f->Opened()) << error; // nothing cached yet
+        TrueTypeFont::Bitmap b;
+        ASSERT_TRUE(f->Rasterise(U'字', 30, b));
+        advance = f->Advance(U'字', 30);
+        alpha = b.alpha;
+        EXPECT_FALSE(f->HasGlyph(Invader));
+    }
+    auto cached = TrueTypeFont::Open(copy, error, cache);
+    ASSERT_TRUE(cached) << error;
+    EXPECT_FALSE(cached->Opened());
+    EXPECT_EQ(cached->Advance(U'字', 30), advance);
+    EXPECT_FALSE(cached->Opened());
+    EXPECT_TRUE(cached->HasGlyph(U'W')); // a miss opens the file
+    EXPECT_TRUE(cached->Opened());
+    {
+        auto kept = fs::last_write_time(copy);
+        std::ofstream(copy, std::ios::binary | std::ios::in) << std::string(4096, '\0');
+        fs::last_write_time(copy, kept);
+    }
+    auto spoilt = TrueTypeFont::Open(copy, error, cache);
+    ASSERT_TRUE(spoilt) << error;
+    TrueTypeFont::Bitmap b;
+    EXPECT_TRUE(spoilt->Rasterise(U'字', 30, b));
+    EXPECT_EQ(b.alpha, alpha);
+    EXPECT_EQ(spoilt->Advance(U'字', 30), advance);
+    EXPECT_FALSE(spoilt->HasGlyph(Invader));
+    EXPECT_GT(spoilt->Ascent(30), 0);
+    EXPECT_FALSE(spoilt->Opened());
+    EXPECT_FALSE(spoilt->HasGlyph(U'W'));
+    EXPECT_EQ(spoilt->Advance(U'W', 40), 22); // the missing glyph's box
+    TrueTypeFont::Bitmap none;
+    EXPECT_FALSE(spoilt->Rasterise(U'W', 40, none));
+    const auto lines = app.Log().Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                                return line.find("The font file " + copy.string() + " cannot be opened") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 TEST(TrueTypeFontOpen, RefusesWhatIsNotAFont) {

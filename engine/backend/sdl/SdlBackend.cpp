@@ -152,7 +152,17 @@ bool SdlBackend::Init(std::string& error) {
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are reported as touches, not twice
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The game reads no typed text (keys only), so X's input method opens without a compose table:
+    // parsing the locale's table costs ~12 ms of every start. A table the user names is read as
+    // always, and the variable is gone again before any other thread starts, so programs the game
+    // opens (a web page) see the user's own setting.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed)
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!composeNamed)
+        ::unsetenv("XCOMPOSEFILE");
+    if (started != 0) {
         error = std::string("The window system cannot start (") + SDL_GetError() +
                 "). Run headless instead: tessary --headless";
         return false;

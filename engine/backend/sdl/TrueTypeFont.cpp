@@ -37,6 +37,11 @@ std::uint64_t GlyphKey(char32_t c, int pixelSize) {
 constexpr char CacheMagic[8] = {'T', 'G', 'L', 'Y', 'P', 'H', '0', '1'};
 constexpr std::uint32_t CacheEntriesMax = 1u << 20;
 constexpr int CacheBitmapSideMax = 4 * TrueTypeFont::MaxPixelSize;
+// A cache file keeps the bitmaps its last run asked for, and others it held before only up to this many
+// bytes of coverage: the file is read whole at every start, so it must not grow with every text size
+// ever shown. A file larger than the second bound (written before the first existed) is worked out anew.
+constexpr std::size_t CacheBitmapBytesKept = std::size_t{2} << 20;
+constexpr std::uintmax_t CacheFileBytesMax = std::uintmax_t{16} << 20;
 
 struct CacheHeader {
     char magic[8];
@@ -184,6 +189,9 @@ bool TrueTypeFont::LoadCache() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(_cacheFile, ec))
         return false;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(_cacheFile, ec);
+    if (ec || fileBytes > CacheFileBytesMax)
+        return false;
     std::ifstream in(_cacheFile, std::ios::binary);
     std::uint64_t size = 0;
     std::int64_t time = 0;
@@ -207,6 +215,7 @@ bool TrueTypeFont::LoadCache() {
             return false;
         _vertical[size] = v;
     }
+    std::size_t bitmapBytes = 0;
     for (std::uint32_t i = 0; i < h.bitmaps; ++i) {
         std::uint64_t key = 0;
         std::int32_t box[4] = {0, 0, 0, 0}; // width, height, left, top
@@ -221,8 +230,12 @@ bool TrueTypeFont::LoadCache() {
         b.alpha.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
         if (!in.read(reinterpret_cast<char*>(b.alpha.data()), static_cast<std::streamsize>(b.alpha.size())))
             return false;
+        bitmapBytes += b.alpha.size();
         _bitmaps[key] = std::move(b);
     }
+    // Over the bound: the next save keeps what this run uses and drops the rest beyond it.
+    if (bitmapBytes > CacheBitmapBytesKept)
+        _cacheDirty = true;
     for (std::uint32_t i = 0; i < h.provided; ++i) {
         std::uint32_t c = 0;
         std::uint8_t has = 0;
@@ -246,7 +259,21 @@ void TrueTypeFont::WriteCache() const {
         return;
     h.advances = static_cast<std::uint32_t>(_advances.size());
     h.verticals = static_cast<std::uint32_t>(_vertical.size());
-    h.bitmaps = static_cast<std::uint32_t>(_bitmaps.size());
+    // This run's bitmaps, then earlier ones while they fit the bound.
+    std::vector<const std::pair<const std::uint64_t, Bitmap>*> kept;
+    std::size_t keptBytes = 0;
+    for (const auto& entry : _bitmaps)
+        if (_bitmapsUsed.count(entry.first)) {
+            kept.push_back(&entry);
+            keptBytes += entry.second.alpha.size();
+        }
+    for (const auto& entry : _bitmaps)
+        if (!_bitmapsUsed.count(entry.first) &&
+            keptBytes + entry.second.alpha.size() <= CacheBitmapBytesKept) {
+            kept.push_back(&entry);
+            keptBytes += entry.second.alpha.size();
+        }
+    h.bitmaps = static_cast<std::uint32_t>(kept.size());
     h.provided = static_cast<std::uint32_t>(_provided.size());
     std::error_code ec;
     std::filesystem::create_directories(_cacheFile.parent_path(), ec);
@@ -264,7 +291,8 @@ void TrueTypeFont::WriteCache() const {
             Put(out, static_cast<std::int32_t>(size));
             Put(out, v);
         }
-        for (const auto& [key, b] : _bitmaps) {
+        for (const auto* entry : kept) {
+            const auto& [key, b] = *entry;
             const std::int32_t box[4] = {b.width, b.height, b.left, b.top};
             Put(out, key);
             Put(out, box);
@@ -340,14 +368,17 @@ bool TrueTypeFont::Rasterise(char32_t c, int pixelSize, Bitmap& out) {
     if (!HasGlyph(c))
         return false;
     pixelSize = ClampSize(pixelSize);
-    if (auto kept = _bitmaps.find(GlyphKey(c, pixelSize)); kept != _bitmaps.end()) {
+    const std::uint64_t key = GlyphKey(c, pixelSize);
+    if (auto kept = _bitmaps.find(key); kept != _bitmaps.end()) {
         out = kept->second;
+        _bitmapsUsed.insert(key);
         return true;
     }
     if (!RasteriseNow(c, pixelSize, out))
         return false;
     if (!_cacheFile.empty()) {
-        _bitmaps[GlyphKey(c, pixelSize)] = out;
+        _bitmaps[key] = out;
+        _bitmapsUsed.insert(key);
         _cacheDirty = true;
     }
     return true;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -84,6 +85,7 @@ private:
     std::unordered_map<std::uint64_t, int> _advances;   // (pixel size << 32 | code point) -> advance
     std::map<int, Vertical> _vertical;                  // pixel size -> its line metrics
     std::unordered_map<std::uint64_t, Bitmap> _bitmaps; // kept only with a cache file, same keys
+    std::unordered_set<std::uint64_t> _bitmapsUsed;     // the bitmaps this run asked for
     std::filesystem::path _cacheFile;
     bool _cacheDirty = false; // worked out something the file lacks
     std::unordered_map<char32_t, bool> _provided;

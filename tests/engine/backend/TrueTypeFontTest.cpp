@@ -232,6 +232,37 @@ TEST_F(FontFixture, ACachedFontOpensItsFileOnlyAtTheFirstQuestionTheCacheLacks) 
               1);
 }
 
+// A cache file keeps the glyphs its last run asked for and only a bounded amount besides: it is read
+// whole at every start, so it must not grow with every text size ever shown.
+TEST_F(FontFixture, ACacheKeepsItsLastRunsGlyphsAndABoundedRestBesides) {
+    namespace fs = std::filesystem;
+    const fs::path copy = app.DataDir() / "font.ttc", cache = app.DataDir() / "font.glyphs";
+    fs::copy_file(font->File(), copy);
+    std::string error;
+    TrueTypeFont::Bitmap b;
+    {
+        auto f = TrueTypeFont::Open(copy, error, cache);
+        ASSERT_TRUE(f) << error;
+        for (int size = 200; size <= 504; size += 8) // several megabytes of coverage
+            ASSERT_TRUE(f->Rasterise(U'字', size, b));
+    }
+    ASSERT_GT(fs::file_size(cache), std::uintmax_t{3} << 20);
+    std::vector<std::uint8_t> big;
+    {
+        auto f = TrueTypeFont::Open(copy, error, cache);
+        ASSERT_TRUE(f) << error;
+        ASSERT_TRUE(f->Rasterise(U'字', 504, b)); // the one this run uses
+        big = b.alpha;
+        EXPECT_FALSE(f->Opened());
+    }
+    EXPECT_LE(fs::file_size(cache), (std::uintmax_t{2} << 20) + big.size() + 65536);
+    auto f = TrueTypeFont::Open(copy, error, cache);
+    ASSERT_TRUE(f) << error;
+    ASSERT_TRUE(f->Rasterise(U'字', 504, b));
+    EXPECT_EQ(b.alpha, big);
+    EXPECT_FALSE(f->Opened()); // still answered by the cache
+}
+
 TEST(TrueTypeFontOpen, RefusesWhatIsNotAFont) {
     TestApp app;
     std::string error;

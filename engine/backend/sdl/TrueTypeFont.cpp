@@ -40,7 +40,7 @@ constexpr int CacheBitmapSideMax = 4 * TrueTypeFont::MaxPixelSize;
 // A cache file keeps the bitmaps its last run asked for, and others it held before only up to this many
 // bytes of coverage: the file is read whole at every start, so it must not grow with every text size
 // ever shown. A file larger than the second bound (written before the first existed) is worked out anew.
-constexpr std::size_t CacheBitmapBytesKept = std::size_t{2} << 20;
+constexpr std::size_t CacheBitmapBytesKept = std::size_t{512} << 10;
 constexpr std::uintmax_t CacheFileBytesMax = std::uintmax_t{16} << 20;
 
 struct CacheHeader {

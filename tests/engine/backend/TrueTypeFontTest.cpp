@@ -255,7 +255,7 @@ TEST_F(FontFixture, ACacheKeepsItsLastRunsGlyphsAndABoundedRestBesides) {
         big = b.alpha;
         EXPECT_FALSE(f->Opened());
     }
-    EXPECT_LE(fs::file_size(cache), (std::uintmax_t{2} << 20) + big.size() + 65536);
+    EXPECT_LE(fs::file_size(cache), (std::uintmax_t{512} << 10) + big.size() + 65536);
     auto f = TrueTypeFont::Open(copy, error, cache);
     ASSERT_TRUE(f) << error;
     ASSERT_TRUE(f->Rasterise(U'字', 504, b));

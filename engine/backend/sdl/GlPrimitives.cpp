@@ -192,7 +192,7 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
     if (width <= 0 || height <= 0)
         return false;
     constexpr float Near = 1e-3f; // of a pixel, or of a texel
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    Vec2 at[4];                   // the corners in framebuffer pixels
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& c = v[i];
         if (c.r < 1 || c.g < 1 || c.b < 1 || c.a < 1)
@@ -200,17 +200,21 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
         const glm::vec4 clip = viewProjection * glm::vec4(c.x, c.y, c.z, 1.f);
         if (std::abs(clip.w) < 1e-6f)
             return false;
-        const float x = (clip.x / clip.w * 0.5f + 0.5f) * framebuffer.x;
-        const float y = (clip.y / clip.w * 0.5f + 0.5f) * framebuffer.y;
+        at[i] = {(clip.x / clip.w * 0.5f + 0.5f) * framebuffer.x,
+                 (clip.y / clip.w * 0.5f + 0.5f) * framebuffer.y};
         // On whole pixels, at a picture's corner.
-        if (std::abs(x - std::round(x)) > Near || std::abs(y - std::round(y)) > Near ||
+        if (std::abs(at[i].x - std::round(at[i].x)) > Near ||
+            std::abs(at[i].y - std::round(at[i].y)) > Near ||
             std::min(std::abs(c.u), std::abs(c.u - 1)) > Near / static_cast<float>(width) ||
             std::min(std::abs(c.v), std::abs(c.v - 1)) > Near / static_cast<float>(height))
             return false;
-        minX = i ? std::min(minX, x) : x;
-        maxX = i ? std::max(maxX, x) : x;
-        minY = i ? std::min(minY, y) : y;
-        maxY = i ? std::max(maxY, y) : y;
+    }
+    float minX = at[0].x, maxX = at[0].x, minY = at[0].y, maxY = at[0].y;
+    for (const Vec2& p : at) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
     if (std::abs(maxX - minX - static_cast<float>(width)) > Near ||
         std::abs(maxY - minY - static_cast<float>(height)) > Near)
@@ -219,10 +223,8 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
     // rectangle carries its own corner of the picture.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            const glm::vec4 a = viewProjection * glm::vec4(v[i].x, v[i].y, v[i].z, 1.f);
-            const glm::vec4 b = viewProjection * glm::vec4(v[j].x, v[j].y, v[j].z, 1.f);
-            const bool sameX = std::abs(a.x / a.w - b.x / b.w) * framebuffer.x < Near;
-            const bool sameY = std::abs(a.y / a.w - b.y / b.w) * framebuffer.y < Near;
+            const bool sameX = std::abs(at[i].x - at[j].x) < Near;
+            const bool sameY = std::abs(at[i].y - at[j].y) < Near;
             if (sameX != (std::abs(v[i].u - v[j].u) < 0.5f) || sameY != (std::abs(v[i].v - v[j].v) < 0.5f))
                 return false;
         }

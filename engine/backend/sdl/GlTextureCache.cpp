@@ -166,8 +166,6 @@ void TextureCache::Prepare(Job& job) const {
     const Texture& t = *job.texture;
     const int frame = job.packed ? Frame : 0;
     const bool cacheable = _ready && ReadyPictureCache::Eligible(t);
-    if (LoadReady(job))
-        return;
     Decode(job);
     if (!cacheable || t.SourceFile().empty())
         return; // not from a file, or from one that cannot be read
@@ -383,7 +381,8 @@ unsigned TextureCache::Get(const std::shared_ptr<Texture>& texture) {
         Job job;
         job.texture = texture;
         job.own = &e;
-        Prepare(job);
+        if (!LoadReady(job))
+            Prepare(job);
         Send(job);
     }
     return e.id;

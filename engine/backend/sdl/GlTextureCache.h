@@ -120,7 +120,7 @@ private:
     Vec4 RectOf(const Packed& p) const;
     Vec4 WhiteRect() const;
     bool LoadReady(Job& job) const; // maps the job's ready picture when there is one
-    void Prepare(Job& job) const;   // through the ready pictures when it can
+    void Prepare(Job& job) const;   // a ready picture missed: decodes, and keeps the result there
     static void Decode(Job& job);
     void Send(Job& job);
 

@@ -672,4 +672,54 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
     return _glyphs.emplace(key, g).first->second;
 }
 
+// ---- off-screen depth target ---------------------------------------------------------------------------
+
+DepthTarget::~DepthTarget() {
+    Release();
+}
+
+void DepthTarget::Release() {
+    if (_framebuffer)
+        glDeleteFramebuffers(1, &_framebuffer);
+    if (_color)
+        glDeleteRenderbuffers(1, &_color);
+    if (_depth)
+        glDeleteRenderbuffers(1, &_depth);
+    _framebuffer = _color = _depth = 0;
+    _width = _height = 0;
+    _complete = false;
+}
+
+bool DepthTarget::Bind(int width, int height) {
+    if (!_framebuffer || width != _width || height != _height) {
+        Release();
+        glGenFramebuffers(1, &_framebuffer);
+        glGenRenderbuffers(1, &_color);
+        glGenRenderbuffers(1, &_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, _color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+        _complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        _width = width;
+        _height = height;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (!_complete)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    return true;
+}
+
+void DepthTarget::CopyTo(unsigned framebuffer) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 } // namespace engine

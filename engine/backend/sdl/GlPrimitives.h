@@ -246,4 +246,26 @@ private:
     std::vector<std::uint8_t> _pendingPixels;
 };
 
+// An off-screen colour and depth buffer for the part of a frame that needs depth, when the window was made
+// without one. A window without depth (and stencil) lets a software rasteriser draw flat frames on its
+// fast paths: only a frame with meshes pays for a depth buffer, and one copy of its colour to the window.
+class DepthTarget {
+public:
+    DepthTarget() = default;
+    ~DepthTarget();
+    DepthTarget(const DepthTarget&) = delete;
+    DepthTarget& operator=(const DepthTarget&) = delete;
+
+    // Binds the target, made (or remade) at this size first. False if the GL cannot make it.
+    bool Bind(int width, int height);
+    // Copies the colour into `framebuffer` (same size) and binds that.
+    void CopyTo(unsigned framebuffer) const;
+
+private:
+    void Release();
+    unsigned _framebuffer = 0, _color = 0, _depth = 0;
+    int _width = 0, _height = 0;
+    bool _complete = false;
+};
+
 } // namespace engine

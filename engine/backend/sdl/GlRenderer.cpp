@@ -180,6 +180,12 @@ bool GlRenderer::Init(std::string& error) {
     }
     _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
+    // The window is asked for no depth buffer (see SdlBackend); a driver may give one all the same.
+    GLint depthType = GL_NONE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &depthType);
+    _windowHasDepth = depthType != GL_NONE;
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
     _fonts->Get(TextLabel::DefaultFont);
     FontMetrics::SetProvider(_fonts->Provider());
@@ -420,17 +426,34 @@ void GlRenderer::SubmitFrame() {
         return s.kind == Step::Kind::Meshes || (s.kind == Step::Kind::Quads && s.depthTested);
     });
     const GLbitfield depthBits = usesDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
+    _text->Upload();
+    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
+    _meshes->UploadInstances(*_frame);
+    // Without a depth buffer in the window, the steps up to the last one that needs depth are drawn off
+    // screen and copied over; what follows (the interface) is drawn straight into the window.
+    std::size_t offScreenSteps = 0;
+    if (usesDepth && !_windowHasDepth) {
+        if (!_depthTarget)
+            _depthTarget = std::make_unique<DepthTarget>();
+        if (_depthTarget->Bind(_width, _height))
+            for (std::size_t i = 0; i < _steps.size(); ++i)
+                if (_steps[i].kind == Step::Kind::Meshes ||
+                    (_steps[i].kind == Step::Kind::Quads && _steps[i].depthTested))
+                    offScreenSteps = i + 1;
+    }
     if (!cameraClears) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | depthBits);
     }
-    _text->Upload();
-    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
-    _meshes->UploadInstances(*_frame);
-    for (const Step& step : _steps) {
+    for (std::size_t i = 0; i < _steps.size(); ++i) {
+        const Step& step = _steps[i];
+        if (i == offScreenSteps && offScreenSteps)
+            _depthTarget->CopyTo(0);
         switch (step.kind) {
         case Step::Kind::Shadow:
             _meshes->DrawShadowMap(*_frame, _width, _height);
+            if (offScreenSteps) // the shadow map's own framebuffer was bound
+                _depthTarget->Bind(_width, _height);
             break;
         case Step::Kind::Clear:
             if (step.depthOnly || step.skyFills) {
@@ -467,6 +490,8 @@ void GlRenderer::SubmitFrame() {
             break;
         }
     }
+    if (offScreenSteps && offScreenSteps == _steps.size())
+        _depthTarget->CopyTo(0);
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
     _submitted = _prepared;
     _text->EndFrame();

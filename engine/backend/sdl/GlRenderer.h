@@ -7,7 +7,9 @@
 // writing depth, when the camera is perspective and drew meshes: particles in the world go behind walls).
 // Then the interface canvases in their order: camera and world canvases through their camera (world ones
 // depth-tested against the meshes of the last camera, when that is theirs), overlays last in logical
-// screen pixels stretched over the framebuffer. Sprites, particles and interface quads
+// screen pixels stretched over the framebuffer. When the window has no depth buffer, a frame with meshes
+// draws its steps up to the last one that needs depth into an off-screen target with one (DepthTarget)
+// and copies that into the window before the rest. Sprites, particles and interface quads
 // are batched by texture; text comes from glyph atlases and is laid out by TextLabel::Layout() with the
 // real font's metrics (installed here).
 //
@@ -40,6 +42,7 @@
 
 namespace engine {
 
+class DepthTarget;
 class FontLibrary;
 class GlMeshDrawer;
 class GlTextDrawer;
@@ -121,6 +124,9 @@ private:
     std::unique_ptr<QuadBatch> _quads;
     std::unique_ptr<GlMeshDrawer> _meshes;
     std::unique_ptr<GlTextDrawer> _text;
+    // Where a frame's meshes are drawn when the window has no depth buffer (made with the first such frame).
+    std::unique_ptr<DepthTarget> _depthTarget;
+    bool _windowHasDepth = true;
     std::shared_ptr<Texture> _dot; // the particles' round dot
     // The frame PrepareFrame built, and scratch kept between frames so building allocates nothing.
     std::vector<Step> _steps;

@@ -131,6 +131,16 @@ void main() {
     fragColor = texture(uTexture, vUv) * vColor;
 })";
 
+// Untinted quads (white at full alpha on every corner, most pictures): the texture read alone, the same
+// colours as times white, without a colour to interpolate for every pixel.
+const char* QuadPlainFragmentShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv);
+})";
+
 // A darkened overlay with a soft circular hole (the tutorial's spotlight).
 const char* HoleFragmentShader = R"(#version 330 core
 in vec2 vUv;
@@ -232,13 +242,16 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
 }
 
 bool QuadBatch::Init(std::string& error) {
-    // The plain program is built here, the hole's with the first quad that needs it (most screens have
+    // The plain programs are built here, the hole's with the first quad that needs it (most screens have
     // none); both are kept for the renderer's life.
-    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error))
+    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
+        !_plain.Build(QuadVertexShader, QuadPlainFragmentShader, error))
         return false;
-    _normal.Use();
-    glUniform1i(_normal.Uniform("uTexture"), 0);
-    glUniform1f(_normal.Uniform("uRowScale"), 1.f);
+    for (GlProgram* program : {&_normal, &_plain}) {
+        program->Use();
+        glUniform1i(program->Uniform("uTexture"), 0);
+        glUniform1f(program->Uniform("uRowScale"), 1.f);
+    }
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -376,6 +389,10 @@ void QuadBatch::Flush() {
         call.material = _material;
         call.hole = _holeParams;
         call.blended = _blended;
+        const QuadVertex* v = &_vertices[call.firstVertex];
+        call.tinted = std::any_of(v, v + call.vertexCount, [](const QuadVertex& q) {
+            return q.r != 1.f || q.g != 1.f || q.b != 1.f || q.a != 1.f;
+        });
         _calls.push_back(std::move(call));
     }
     _source = Source();
@@ -438,7 +455,9 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
                              s.picture->smooth && call.vertexCount == 4 &&
                              CopiesTexelForPixel(&_vertices[call.firstVertex], pass.viewProjection,
                                                  pass.framebuffer, s.picture->width, s.picture->height);
-        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole : _normal;
+        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole
+                                   : call.tinted                                  ? _normal
+                                                                                  : _plain;
         if (&program != current || call.pass != currentPass) {
             program.Use();
             glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,

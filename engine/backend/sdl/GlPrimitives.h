@@ -66,7 +66,8 @@ struct HoleParams {
 class GlyphAtlas;
 
 // Collects textured, tinted quads for a frame and draws them in as few calls as it can. Every call
-// samples one texture with the plainest shader there is (a texture read times the colour): pictures that
+// samples one texture with the plainest shader there is (a texture read times the colour, or the read
+// alone when every corner of the call is white at full alpha): pictures that
 // share an atlas page (see TextureCache) go out together however their drawing order interleaves them,
 // and a call ends where the texture, the material or the blending changes. The order of the quads is
 // always kept. Quads of opaque pictures at full alpha are drawn without blending (no framebuffer read; a
@@ -153,17 +154,18 @@ private:
         Material material = Material::Normal;
         HoleParams hole;
         bool blended = true;
+        bool tinted = true; // a corner is not white at full alpha
     };
     QuadVertex* Place(Source source, const Vec4& rect, Material material, const HoleParams& hole,
                       bool blended);
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
     TextureCache& _textures;
-    bool HoleReady();          // builds the hole's program the first time
-    unsigned NearestSampler(); // made the first time
-    GlProgram _normal, _hole;
-    int _holeState = 0;    // 0: not built yet, 1: built, -1: cannot be built
-    unsigned _nearest = 0; // a sampler object: nearest, clamped at the edge
+    bool HoleReady();                 // builds the hole's program the first time
+    unsigned NearestSampler();        // made the first time
+    GlProgram _normal, _plain, _hole; // texture times colour, texture alone (untinted calls), spotlight
+    int _holeState = 0;               // 0: not built yet, 1: built, -1: cannot be built
+    unsigned _nearest = 0;            // a sampler object: nearest, clamped at the edge
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     // The frame being built. The vertex store only grows (doubling from InitialQuads): the first
     // `_vertexCount` are this frame's, so adding a quad never clears memory that is about to be written

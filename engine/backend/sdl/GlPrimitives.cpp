@@ -241,17 +241,34 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
     return true;
 }
 
-bool QuadBatch::Init(std::string& error) {
-    // The plain programs are built here, the hole's with the first quad that needs it (most screens have
-    // none); both are kept for the renderer's life.
-    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error) ||
-        !_plain.Build(QuadVertexShader, QuadPlainFragmentShader, error))
-        return false;
-    for (GlProgram* program : {&_normal, &_plain}) {
-        program->Use();
-        glUniform1i(program->Uniform("uTexture"), 0);
-        glUniform1f(program->Uniform("uRowScale"), 1.f);
+void QuadBatch::SetSamplerUniforms(const GlProgram& program) {
+    program.Use();
+    glUniform1i(program.Uniform("uTexture"), 0);
+    glUniform1f(program.Uniform("uRowScale"), 1.f);
+}
+
+void QuadBatch::AllowPlainProgram() {
+    if (_plainState == 0)
+        _plainState = 1;
+}
+
+bool QuadBatch::PlainReady() {
+    if (_plainState == 1) {
+        std::string error;
+        _plainState = _plain.Build(QuadVertexShader, QuadPlainFragmentShader, error) ? 2 : -1;
+        if (_plainState == 2)
+            SetSamplerUniforms(_plain);
     }
+    return _plainState == 2;
+}
+
+bool QuadBatch::Init(std::string& error) {
+    // The plain program is built here, the untinted one once the first frame is out (a first frame sooner
+    // on screen: each program is compiled again for the driver's states it meets), the hole's with the first
+    // quad that needs it (most screens have none); both are kept for the renderer's life.
+    if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error))
+        return false;
+    SetSamplerUniforms(_normal);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -456,7 +473,7 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
                              CopiesTexelForPixel(&_vertices[call.firstVertex], pass.viewProjection,
                                                  pass.framebuffer, s.picture->width, s.picture->height);
         const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole
-                                   : call.tinted                                  ? _normal
+                                   : call.tinted || !PlainReady()                 ? _normal
                                                                                   : _plain;
         if (&program != current || call.pass != currentPass) {
             program.Use();

@@ -120,6 +120,8 @@ public:
     // Draws calls [first, end) of what was built (after Flush). Uploads the frame's vertices first if
     // they have not been yet; pictures must have been sent with TextureCache::Upload().
     void Submit(std::size_t first, std::size_t end);
+    // Untinted calls draw with the texture read alone from the next Submit on (until then, times white).
+    void AllowPlainProgram();
 
     // ---- counters ------------------------------------------------------------------------------------
     void ResetStats() { _drawCalls = 0; }
@@ -161,10 +163,13 @@ private:
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
     TextureCache& _textures;
-    bool HoleReady();                 // builds the hole's program the first time
+    bool HoleReady();  // builds the hole's program the first time
+    bool PlainReady(); // builds the untinted program the first time, once allowed
+    static void SetSamplerUniforms(const GlProgram& program);
     unsigned NearestSampler();        // made the first time
     GlProgram _normal, _plain, _hole; // texture times colour, texture alone (untinted calls), spotlight
     int _holeState = 0;               // 0: not built yet, 1: built, -1: cannot be built
+    int _plainState = 0;              // 0: not allowed yet, 1: to build, 2: built, -1: cannot be built
     unsigned _nearest = 0;            // a sampler object: nearest, clamped at the edge
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     // The frame being built. The vertex store only grows (doubling from InitialQuads): the first

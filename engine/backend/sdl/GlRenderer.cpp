@@ -492,6 +492,7 @@ void GlRenderer::SubmitFrame() {
     }
     if (offScreenSteps && offScreenSteps == _steps.size())
         _depthTarget->CopyTo(0);
+    _quads->AllowPlainProgram();
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
     _submitted = _prepared;
     _text->EndFrame();

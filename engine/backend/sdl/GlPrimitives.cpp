@@ -444,6 +444,61 @@ void QuadBatch::Digest(FrameDigest& digest) const {
     }
 }
 
+void QuadBatch::Digest(FrameDigest& digest, std::size_t first, std::size_t end) const {
+    end = std::min(end, _calls.size());
+    for (std::size_t c = first; c < end; ++c) {
+        const Call& call = _calls[c];
+        const Pass& pass = _passes[call.pass];
+        digest.Add(&_vertices[call.firstVertex], call.vertexCount * sizeof(QuadVertex));
+        digest.Add(call.vertexCount);
+        digest.Add(pass.viewProjection);
+        digest.Add(pass.framebuffer);
+        digest.Add(pass.pixelScale);
+        digest.Add(call.source.page);
+        digest.Add(call.source.picture.get());
+        digest.Add(call.source.picture ? call.source.picture->version : 0);
+        digest.Add(call.source.atlas);
+        digest.Add(call.material);
+        digest.Add(call.hole.centerNorm);
+        digest.Add(call.hole.radiusPx);
+        digest.Add(call.hole.softnessPx);
+        digest.Add(call.blended);
+    }
+}
+
+std::size_t QuadBatch::QuadsIn(std::size_t first, std::size_t end) const {
+    std::size_t n = 0;
+    for (std::size_t c = first; c < std::min(end, _calls.size()); ++c)
+        n += _calls[c].vertexCount / 4;
+    return n;
+}
+
+bool QuadBatch::StartsOpaqueOverAll(std::size_t call) const {
+    if (call >= _calls.size())
+        return false;
+    const Call& c = _calls[call];
+    if (c.blended || c.material != Material::Normal || c.vertexCount < 4)
+        return false;
+    const Pass& pass = _passes[c.pass];
+    Vec2 at[4]; // the corners in clip space
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& v = _vertices[c.firstVertex + i];
+        const glm::vec4 clip = pass.viewProjection * glm::vec4(v.x, v.y, v.z, 1.f);
+        if (clip.w <= 1e-6f)
+            return false;
+        at[i] = Vec2(clip.x, clip.y) / clip.w;
+    }
+    const auto [minX, maxX] = std::minmax({at[0].x, at[1].x, at[2].x, at[3].x});
+    const auto [minY, maxY] = std::minmax({at[0].y, at[1].y, at[2].y, at[3].y});
+    // An upright rectangle (each corner on its bounds) reaching every pixel centre of the framebuffer.
+    for (const Vec2& p : at)
+        if ((p.x != minX && p.x != maxX) || (p.y != minY && p.y != maxY))
+            return false;
+    const float halfX = 1.f / std::max(pass.framebuffer.x, 1.f),
+                halfY = 1.f / std::max(pass.framebuffer.y, 1.f);
+    return minX <= -1.f + halfX && maxX >= 1.f - halfX && minY <= -1.f + halfY && maxY >= 1.f - halfY;
+}
+
 void QuadBatch::Submit(std::size_t first, std::size_t end) {
     end = std::min(end, _calls.size());
     if (first >= end)
@@ -708,13 +763,13 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
     return _glyphs.emplace(key, g).first->second;
 }
 
-// ---- off-screen depth target ---------------------------------------------------------------------------
+// ---- off-screen targets --------------------------------------------------------------------------------
 
-DepthTarget::~DepthTarget() {
+OffscreenTarget::~OffscreenTarget() {
     Release();
 }
 
-void DepthTarget::Release() {
+void OffscreenTarget::Release() {
     if (_framebuffer)
         glDeleteFramebuffers(1, &_framebuffer);
     if (_color)
@@ -726,20 +781,23 @@ void DepthTarget::Release() {
     _complete = false;
 }
 
-bool DepthTarget::Bind(int width, int height) {
+bool OffscreenTarget::Bind(int width, int height) {
     if (!_framebuffer || width != _width || height != _height) {
         Release();
         glGenFramebuffers(1, &_framebuffer);
         glGenRenderbuffers(1, &_color);
-        glGenRenderbuffers(1, &_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, _color);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        if (_withDepth) {
+            glGenRenderbuffers(1, &_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+        if (_withDepth)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
         _complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         _width = width;
         _height = height;
@@ -751,7 +809,7 @@ bool DepthTarget::Bind(int width, int height) {
     return true;
 }
 
-void DepthTarget::CopyTo(unsigned framebuffer) const {
+void OffscreenTarget::CopyTo(unsigned framebuffer) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

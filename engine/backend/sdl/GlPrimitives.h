@@ -129,6 +129,11 @@ public:
     std::size_t QuadCount() const { return _quads; }     // built since Reset
     std::size_t BlendedCalls() const;                    // of the calls built, those drawn with blending
     void Digest(FrameDigest& digest) const;              // what the built calls would draw (after Flush)
+    void Digest(FrameDigest& digest, std::size_t first,
+                std::size_t end) const;                            // what calls [first, end) would
+    std::size_t QuadsIn(std::size_t first, std::size_t end) const; // quads of calls [first, end)
+    // Whether the call's first quad is drawn unblended (opaque) over the whole framebuffer of its pass.
+    bool StartsOpaqueOverAll(std::size_t call) const;
     const QuadVertex* Vertices() const { return _vertices.data(); } // the built quads' corners, in order
     // Whether this quad, through `viewProjection` onto a framebuffer of `framebuffer` pixels, puts texel
     // centres of a `width` x `height` picture exactly on pixel centres, one for one, untinted.
@@ -253,23 +258,28 @@ private:
     std::vector<std::uint8_t> _pendingPixels;
 };
 
-// An off-screen colour and depth buffer for the part of a frame that needs depth, when the window was made
-// without one. A window without depth (and stencil) lets a software rasteriser draw flat frames on its
-// fast paths: only a frame with meshes pays for a depth buffer, and one copy of its colour to the window.
-class DepthTarget {
+// An off-screen framebuffer of one colour buffer, with a depth (and stencil) buffer or without:
+//  - with depth, for the part of a frame that needs it when the window was made without one. A window
+//    without depth lets a software rasteriser draw flat frames on its fast paths: only a frame with
+//    meshes pays for a depth buffer, and one copy of its colour into the window;
+//  - without, for a layer of the frame kept from one frame to the next (see GlRenderer::SubmitFrame).
+class OffscreenTarget {
 public:
-    DepthTarget() = default;
-    ~DepthTarget();
-    DepthTarget(const DepthTarget&) = delete;
-    DepthTarget& operator=(const DepthTarget&) = delete;
+    explicit OffscreenTarget(bool depth) : _withDepth(depth) {}
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
-    // Binds the target, made (or remade) at this size first. False if the GL cannot make it.
+    // Binds the target, made (or remade) at this size first. False if the GL cannot make it (the window's
+    // framebuffer is bound then).
     bool Bind(int width, int height);
-    // Copies the colour into `framebuffer` (same size) and binds that.
+    // Copies the colour into `framebuffer` (of the same size) and binds that.
     void CopyTo(unsigned framebuffer) const;
+    unsigned Framebuffer() const { return _framebuffer; }
 
 private:
     void Release();
+    bool _withDepth;
     unsigned _framebuffer = 0, _color = 0, _depth = 0;
     int _width = 0, _height = 0;
     bool _complete = false;

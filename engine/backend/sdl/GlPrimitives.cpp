@@ -131,6 +131,16 @@ void main() {
     fragColor = texture(uTexture, vUv) * vColor;
 })";
 
+// Untinted quads (white at full alpha on every corner, most pictures): the texture read alone, the same
+// colours as times white, without a colour to interpolate for every pixel.
+const char* QuadPlainFragmentShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv);
+})";
+
 // A darkened overlay with a soft circular hole (the tutorial's spotlight).
 const char* HoleFragmentShader = R"(#version 330 core
 in vec2 vUv;
@@ -231,14 +241,34 @@ bool QuadBatch::CopiesTexelForPixel(const QuadVertex* v, const Mat4& viewProject
     return true;
 }
 
+void QuadBatch::SetSamplerUniforms(const GlProgram& program) {
+    program.Use();
+    glUniform1i(program.Uniform("uTexture"), 0);
+    glUniform1f(program.Uniform("uRowScale"), 1.f);
+}
+
+void QuadBatch::AllowPlainProgram() {
+    if (_plainState == 0)
+        _plainState = 1;
+}
+
+bool QuadBatch::PlainReady() {
+    if (_plainState == 1) {
+        std::string error;
+        _plainState = _plain.Build(QuadVertexShader, QuadPlainFragmentShader, error) ? 2 : -1;
+        if (_plainState == 2)
+            SetSamplerUniforms(_plain);
+    }
+    return _plainState == 2;
+}
+
 bool QuadBatch::Init(std::string& error) {
-    // The plain program is built here, the hole's with the first quad that needs it (most screens have
-    // none); both are kept for the renderer's life.
+    // The plain program is built here, the untinted one once the first frame is out (a first frame sooner
+    // on screen: each program is compiled again for the driver's states it meets), the hole's with the first
+    // quad that needs it (most screens have none); both are kept for the renderer's life.
     if (!_normal.Build(QuadVertexShader, QuadFragmentShader, error))
         return false;
-    _normal.Use();
-    glUniform1i(_normal.Uniform("uTexture"), 0);
-    glUniform1f(_normal.Uniform("uRowScale"), 1.f);
+    SetSamplerUniforms(_normal);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -376,6 +406,10 @@ void QuadBatch::Flush() {
         call.material = _material;
         call.hole = _holeParams;
         call.blended = _blended;
+        const QuadVertex* v = &_vertices[call.firstVertex];
+        call.tinted = std::any_of(v, v + call.vertexCount, [](const QuadVertex& q) {
+            return q.r != 1.f || q.g != 1.f || q.b != 1.f || q.a != 1.f;
+        });
         _calls.push_back(std::move(call));
     }
     _source = Source();
@@ -410,6 +444,61 @@ void QuadBatch::Digest(FrameDigest& digest) const {
     }
 }
 
+void QuadBatch::Digest(FrameDigest& digest, std::size_t first, std::size_t end) const {
+    end = std::min(end, _calls.size());
+    for (std::size_t c = first; c < end; ++c) {
+        const Call& call = _calls[c];
+        const Pass& pass = _passes[call.pass];
+        digest.Add(&_vertices[call.firstVertex], call.vertexCount * sizeof(QuadVertex));
+        digest.Add(call.vertexCount);
+        digest.Add(pass.viewProjection);
+        digest.Add(pass.framebuffer);
+        digest.Add(pass.pixelScale);
+        digest.Add(call.source.page);
+        digest.Add(call.source.picture.get());
+        digest.Add(call.source.picture ? call.source.picture->version : 0);
+        digest.Add(call.source.atlas);
+        digest.Add(call.material);
+        digest.Add(call.hole.centerNorm);
+        digest.Add(call.hole.radiusPx);
+        digest.Add(call.hole.softnessPx);
+        digest.Add(call.blended);
+    }
+}
+
+std::size_t QuadBatch::QuadsIn(std::size_t first, std::size_t end) const {
+    std::size_t n = 0;
+    for (std::size_t c = first; c < std::min(end, _calls.size()); ++c)
+        n += _calls[c].vertexCount / 4;
+    return n;
+}
+
+bool QuadBatch::StartsOpaqueOverAll(std::size_t call) const {
+    if (call >= _calls.size())
+        return false;
+    const Call& c = _calls[call];
+    if (c.blended || c.material != Material::Normal || c.vertexCount < 4)
+        return false;
+    const Pass& pass = _passes[c.pass];
+    Vec2 at[4]; // the corners in clip space
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& v = _vertices[c.firstVertex + i];
+        const glm::vec4 clip = pass.viewProjection * glm::vec4(v.x, v.y, v.z, 1.f);
+        if (clip.w <= 1e-6f)
+            return false;
+        at[i] = Vec2(clip.x, clip.y) / clip.w;
+    }
+    const auto [minX, maxX] = std::minmax({at[0].x, at[1].x, at[2].x, at[3].x});
+    const auto [minY, maxY] = std::minmax({at[0].y, at[1].y, at[2].y, at[3].y});
+    // An upright rectangle (each corner on its bounds) reaching every pixel centre of the framebuffer.
+    for (const Vec2& p : at)
+        if ((p.x != minX && p.x != maxX) || (p.y != minY && p.y != maxY))
+            return false;
+    const float halfX = 1.f / std::max(pass.framebuffer.x, 1.f),
+                halfY = 1.f / std::max(pass.framebuffer.y, 1.f);
+    return minX <= -1.f + halfX && maxX >= 1.f - halfX && minY <= -1.f + halfY && maxY >= 1.f - halfY;
+}
+
 void QuadBatch::Submit(std::size_t first, std::size_t end) {
     end = std::min(end, _calls.size());
     if (first >= end)
@@ -438,7 +527,9 @@ void QuadBatch::Submit(std::size_t first, std::size_t end) {
                              s.picture->smooth && call.vertexCount == 4 &&
                              CopiesTexelForPixel(&_vertices[call.firstVertex], pass.viewProjection,
                                                  pass.framebuffer, s.picture->width, s.picture->height);
-        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole : _normal;
+        const GlProgram& program = call.material == Material::Hole && HoleReady() ? _hole
+                                   : call.tinted || !PlainReady()                 ? _normal
+                                                                                  : _plain;
         if (&program != current || call.pass != currentPass) {
             program.Use();
             glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
@@ -670,6 +761,59 @@ GlyphAtlas::Glyph GlyphAtlas::Get(char32_t codePoint, int pixelSize) {
     g.v1 = static_cast<float>(y + h) * inv;
     ++_rasterised;
     return _glyphs.emplace(key, g).first->second;
+}
+
+// ---- off-screen targets --------------------------------------------------------------------------------
+
+OffscreenTarget::~OffscreenTarget() {
+    Release();
+}
+
+void OffscreenTarget::Release() {
+    if (_framebuffer)
+        glDeleteFramebuffers(1, &_framebuffer);
+    if (_color)
+        glDeleteRenderbuffers(1, &_color);
+    if (_depth)
+        glDeleteRenderbuffers(1, &_depth);
+    _framebuffer = _color = _depth = 0;
+    _width = _height = 0;
+    _complete = false;
+}
+
+bool OffscreenTarget::Bind(int width, int height) {
+    if (!_framebuffer || width != _width || height != _height) {
+        Release();
+        glGenFramebuffers(1, &_framebuffer);
+        glGenRenderbuffers(1, &_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, _color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        if (_withDepth) {
+            glGenRenderbuffers(1, &_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        if (_withDepth)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+        _complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        _width = width;
+        _height = height;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (!_complete)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    return true;
+}
+
+void OffscreenTarget::CopyTo(unsigned framebuffer) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 } // namespace engine

@@ -66,7 +66,8 @@ struct HoleParams {
 class GlyphAtlas;
 
 // Collects textured, tinted quads for a frame and draws them in as few calls as it can. Every call
-// samples one texture with the plainest shader there is (a texture read times the colour): pictures that
+// samples one texture with the plainest shader there is (a texture read times the colour, or the read
+// alone when every corner of the call is white at full alpha): pictures that
 // share an atlas page (see TextureCache) go out together however their drawing order interleaves them,
 // and a call ends where the texture, the material or the blending changes. The order of the quads is
 // always kept. Quads of opaque pictures at full alpha are drawn without blending (no framebuffer read; a
@@ -119,6 +120,8 @@ public:
     // Draws calls [first, end) of what was built (after Flush). Uploads the frame's vertices first if
     // they have not been yet; pictures must have been sent with TextureCache::Upload().
     void Submit(std::size_t first, std::size_t end);
+    // Untinted calls draw with the texture read alone from the next Submit on (until then, times white).
+    void AllowPlainProgram();
 
     // ---- counters ------------------------------------------------------------------------------------
     void ResetStats() { _drawCalls = 0; }
@@ -126,6 +129,11 @@ public:
     std::size_t QuadCount() const { return _quads; }     // built since Reset
     std::size_t BlendedCalls() const;                    // of the calls built, those drawn with blending
     void Digest(FrameDigest& digest) const;              // what the built calls would draw (after Flush)
+    void Digest(FrameDigest& digest, std::size_t first,
+                std::size_t end) const;                            // what calls [first, end) would
+    std::size_t QuadsIn(std::size_t first, std::size_t end) const; // quads of calls [first, end)
+    // Whether the call's first quad is drawn unblended (opaque) over the whole framebuffer of its pass.
+    bool StartsOpaqueOverAll(std::size_t call) const;
     const QuadVertex* Vertices() const { return _vertices.data(); } // the built quads' corners, in order
     // Whether this quad, through `viewProjection` onto a framebuffer of `framebuffer` pixels, puts texel
     // centres of a `width` x `height` picture exactly on pixel centres, one for one, untinted.
@@ -153,17 +161,21 @@ private:
         Material material = Material::Normal;
         HoleParams hole;
         bool blended = true;
+        bool tinted = true; // a corner is not white at full alpha
     };
     QuadVertex* Place(Source source, const Vec4& rect, Material material, const HoleParams& hole,
                       bool blended);
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them
 
     TextureCache& _textures;
-    bool HoleReady();          // builds the hole's program the first time
-    unsigned NearestSampler(); // made the first time
-    GlProgram _normal, _hole;
-    int _holeState = 0;    // 0: not built yet, 1: built, -1: cannot be built
-    unsigned _nearest = 0; // a sampler object: nearest, clamped at the edge
+    bool HoleReady();  // builds the hole's program the first time
+    bool PlainReady(); // builds the untinted program the first time, once allowed
+    static void SetSamplerUniforms(const GlProgram& program);
+    unsigned NearestSampler();        // made the first time
+    GlProgram _normal, _plain, _hole; // texture times colour, texture alone (untinted calls), spotlight
+    int _holeState = 0;               // 0: not built yet, 1: built, -1: cannot be built
+    int _plainState = 0;              // 0: not allowed yet, 1: to build, 2: built, -1: cannot be built
+    unsigned _nearest = 0;            // a sampler object: nearest, clamped at the edge
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     // The frame being built. The vertex store only grows (doubling from InitialQuads): the first
     // `_vertexCount` are this frame's, so adding a quad never clears memory that is about to be written
@@ -244,6 +256,33 @@ private:
     bool _failed = false;      // the texture could not be made
     std::vector<Pending> _pending;
     std::vector<std::uint8_t> _pendingPixels;
+};
+
+// An off-screen framebuffer of one colour buffer, with a depth (and stencil) buffer or without:
+//  - with depth, for the part of a frame that needs it when the window was made without one. A window
+//    without depth lets a software rasteriser draw flat frames on its fast paths: only a frame with
+//    meshes pays for a depth buffer, and one copy of its colour into the window;
+//  - without, for a layer of the frame kept from one frame to the next (see GlRenderer::SubmitFrame).
+class OffscreenTarget {
+public:
+    explicit OffscreenTarget(bool depth) : _withDepth(depth) {}
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // Binds the target, made (or remade) at this size first. False if the GL cannot make it (the window's
+    // framebuffer is bound then).
+    bool Bind(int width, int height);
+    // Copies the colour into `framebuffer` (of the same size) and binds that.
+    void CopyTo(unsigned framebuffer) const;
+    unsigned Framebuffer() const { return _framebuffer; }
+
+private:
+    void Release();
+    bool _withDepth;
+    unsigned _framebuffer = 0, _color = 0, _depth = 0;
+    int _width = 0, _height = 0;
+    bool _complete = false;
 };
 
 } // namespace engine

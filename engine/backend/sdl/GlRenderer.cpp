@@ -31,6 +31,9 @@ namespace engine {
 namespace {
 
 constexpr int CollectEveryFrames = 120; // how often GL objects of vanished textures and meshes are freed
+// A run of quads is kept as a layer when it has at least this many and has been the same this many frames.
+constexpr std::size_t KeptLayerQuads = 256;
+constexpr int KeptAfterSameFrames = 2;
 
 // A white disc with a soft rim: what a particle effect without a sprite draws.
 std::shared_ptr<Texture> MakeDot() {
@@ -180,6 +183,12 @@ bool GlRenderer::Init(std::string& error) {
     }
     _text = std::make_unique<GlTextDrawer>(_fonts, std::min(2048, largest));
     _dot = MakeDot();
+    // The window is asked for no depth buffer (see SdlBackend); a driver may give one all the same.
+    GLint depthType = GL_NONE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &depthType);
+    _windowHasDepth = depthType != GL_NONE;
     // Open the default font now, so a missing one is reported at start-up rather than at the first label.
     _fonts->Get(TextLabel::DefaultFont);
     FontMetrics::SetProvider(_fonts->Provider());
@@ -420,17 +429,37 @@ void GlRenderer::SubmitFrame() {
         return s.kind == Step::Kind::Meshes || (s.kind == Step::Kind::Quads && s.depthTested);
     });
     const GLbitfield depthBits = usesDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
+    const bool uploads = _text->HasPending() || _textures->HasPending();
+    _text->Upload();
+    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
+    _meshes->UploadInstances(*_frame);
+    // Without a depth buffer in the window, the steps up to the last one that needs depth are drawn off
+    // screen and copied over; what follows (the interface) is drawn straight into the window.
+    std::size_t offScreenSteps = 0;
+    if (usesDepth && !_windowHasDepth) {
+        if (!_depthTarget)
+            _depthTarget = std::make_unique<OffscreenTarget>(true);
+        if (_depthTarget->Bind(_width, _height))
+            for (std::size_t i = 0; i < _steps.size(); ++i)
+                if (_steps[i].kind == Step::Kind::Meshes ||
+                    (_steps[i].kind == Step::Kind::Quads && _steps[i].depthTested))
+                    offScreenSteps = i + 1;
+    }
     if (!cameraClears) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | depthBits);
     }
-    _text->Upload();
-    _textures->Upload(); // the pictures this frame placed for the first time (or changed)
-    _meshes->UploadInstances(*_frame);
-    for (const Step& step : _steps) {
+    bool keptOne = false; // one layer is kept, the frame's first that qualifies
+    for (std::size_t i = 0; i < _steps.size(); ++i) {
+        const Step& step = _steps[i];
+        if (i == offScreenSteps && offScreenSteps)
+            _depthTarget->CopyTo(0);
+        const unsigned framebuffer = i < offScreenSteps ? _depthTarget->Framebuffer() : 0;
         switch (step.kind) {
         case Step::Kind::Shadow:
             _meshes->DrawShadowMap(*_frame, _width, _height);
+            if (offScreenSteps) // the shadow map's own framebuffer was bound
+                _depthTarget->Bind(_width, _height);
             break;
         case Step::Kind::Clear:
             if (step.depthOnly || step.skyFills) {
@@ -448,6 +477,13 @@ void GlRenderer::SubmitFrame() {
             glDisable(GL_DEPTH_TEST);
             break;
         case Step::Kind::Quads:
+            if (!keptOne && !step.scissor && !step.depthTested &&
+                _quads->QuadsIn(step.firstCall, step.endCall) >= KeptLayerQuads &&
+                _quads->StartsOpaqueOverAll(step.firstCall)) {
+                keptOne = true;
+                if (KeepsLayer(step, uploads, framebuffer))
+                    break;
+            }
             if (step.scissor) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(step.scissorRect[0], step.scissorRect[1], step.scissorRect[2], step.scissorRect[3]);
@@ -467,6 +503,9 @@ void GlRenderer::SubmitFrame() {
             break;
         }
     }
+    if (offScreenSteps && offScreenSteps == _steps.size())
+        _depthTarget->CopyTo(0);
+    _quads->AllowPlainProgram();
     _stats.drawCalls = _quads->DrawCalls() + _meshes->DrawCalls();
     _submitted = _prepared;
     _text->EndFrame();
@@ -474,6 +513,34 @@ void GlRenderer::SubmitFrame() {
         _textures->Collect();
         _meshes->Collect();
     }
+}
+
+bool GlRenderer::KeepsLayer(const Step& step, bool uploaded, unsigned framebuffer) {
+    // The run covers the whole framebuffer from its first quad on, opaque, so copying its picture over the
+    // framebuffer is the same as drawing it there. It is kept once it has been the same for a few frames
+    // (not while it moves), and dropped with any upload (a glyph atlas that starts over keeps its name).
+    FrameDigest d;
+    _quads->Digest(d, step.firstCall, step.endCall);
+    const std::uint64_t digest = d.Value();
+    if (uploaded)
+        _keptHolds = 0;
+    _keptSameFrames = digest == _keptSeen && !uploaded ? _keptSameFrames + 1 : 0;
+    _keptSeen = digest;
+    if (_keptHolds != digest) {
+        _keptHolds = 0;
+        if (_keptSameFrames < KeptAfterSameFrames)
+            return false;
+        if (!_kept)
+            _kept = std::make_unique<OffscreenTarget>(false);
+        if (!_kept->Bind(_width, _height)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            return false;
+        }
+        _quads->Submit(step.firstCall, step.endCall);
+        _keptHolds = digest;
+    }
+    _kept->CopyTo(framebuffer);
+    return true;
 }
 
 void GlRenderer::Finish() {

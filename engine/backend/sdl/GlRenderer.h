@@ -7,9 +7,13 @@
 // writing depth, when the camera is perspective and drew meshes: particles in the world go behind walls).
 // Then the interface canvases in their order: camera and world canvases through their camera (world ones
 // depth-tested against the meshes of the last camera, when that is theirs), overlays last in logical
-// screen pixels stretched over the framebuffer. Sprites, particles and interface quads
-// are batched by texture; text comes from glyph atlases and is laid out by TextLabel::Layout() with the
-// real font's metrics (installed here).
+// screen pixels stretched over the framebuffer. When the window has no depth buffer, a frame with meshes
+// draws its steps up to the last one that needs depth into an off-screen target with one and copies that
+// into the window before the rest. A big run of quads over an opaque full-screen picture (the puzzle's
+// board over its background) that stays the same from frame to frame is kept: drawn once into an
+// off-screen target and copied from there while it stays so (see KeepsLayer). Sprites, particles and
+// interface quads are batched by texture; text comes from glyph atlases and is laid out by
+// TextLabel::Layout() with the real font's metrics (installed here).
 //
 // A frame is built in two steps: PrepareFrame() is the engine's own work (RenderFrame::Build — collecting,
 // culling, batching, fitting the shadow — then laying out and filling the vertex arrays) and makes no GL
@@ -41,6 +45,7 @@
 namespace engine {
 
 class FontLibrary;
+class OffscreenTarget;
 class GlMeshDrawer;
 class GlTextDrawer;
 class QuadBatch;
@@ -115,12 +120,22 @@ private:
     void AddQuadStep(std::size_t firstCall, const InterfaceDrawItem* clipOf = nullptr,
                      bool depthTested = false);
     std::uint64_t Digest() const;
+    // Draws a Quads step from (or into, then from) the kept layer into `framebuffer` when it qualifies.
+    bool KeepsLayer(const Step& step, bool uploaded, unsigned framebuffer);
 
     std::shared_ptr<FontLibrary> _fonts;
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<QuadBatch> _quads;
     std::unique_ptr<GlMeshDrawer> _meshes;
     std::unique_ptr<GlTextDrawer> _text;
+    // Where a frame's meshes are drawn when the window has no depth buffer (made with the first such frame).
+    std::unique_ptr<OffscreenTarget> _depthTarget;
+    bool _windowHasDepth = true;
+    // The kept layer: its target, what it holds (0: nothing), the last candidate run seen and for how many
+    // frames in a row it has been the same.
+    std::unique_ptr<OffscreenTarget> _kept;
+    std::uint64_t _keptHolds = 0, _keptSeen = 0;
+    int _keptSameFrames = 0;
     std::shared_ptr<Texture> _dot; // the particles' round dot
     // The frame PrepareFrame built, and scratch kept between frames so building allocates nothing.
     std::vector<Step> _steps;

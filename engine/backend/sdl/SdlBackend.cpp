@@ -176,8 +176,11 @@ bool SdlBackend::Init(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // No depth or stencil buffer in the window: flat frames need none, and a software rasteriser draws
+    // rectangles on its fast paths only into a framebuffer without one. Frames with meshes draw them off
+    // screen with a depth buffer of their own (GlRenderer).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     // A portrait 9:16 window fitted to the monitor; the interface keeps its logical resolution.
     _logicalWidth = _options.width;

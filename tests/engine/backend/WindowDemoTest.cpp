@@ -471,4 +471,79 @@ TEST(WindowWorldCanvas, ALabelBehindAWallIsHiddenAndOneInFrontCoversIt) {
               0);
 }
 
+// A big run of pictures over an opaque full-screen one is kept from frame to frame while it stays the same
+// (drawn once off screen, then copied): it comes out where it belongs, and what changes in it later shows,
+// a picture that appears as well as one that goes.
+TEST(WindowKeptLayer, AStillRunIsCopiedInPlaceAndWhatChangesInItLaterShows) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
+    testing_support::TestApp scratch;
+    const fs::path assets = scratch.DataDir() / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "resources" / "Pictures");
+    fs::create_directories(assets / "resources" / "Animations");
+    const Rgb ground{40, 60, 80}, red{230, 30, 30}, blue{30, 30, 230};
+    auto cell = [](int i) { return Rgb{(i * 37) % 200 + 40, (i * 91) % 200 + 40, (i * 53) % 200 + 40}; };
+    auto save = [&](const std::string& name, Rgb c) {
+        return Texture::Create(32, 32, engine::Color{c.r / 255.f, c.g / 255.f, c.b / 255.f, 1})
+            ->SavePng(assets / "resources" / "Pictures" / (name + ".png"));
+    };
+    ASSERT_TRUE(save("Red", red) && save("Blue", blue));
+    constexpr int Cells = 300, Columns = 20;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(save("C" + std::to_string(i), cell(i)));
+    auto centre = [](int i) { return std::pair{-475 + i % Columns * 50, -350 + i / Columns * 50}; };
+    std::string cells;
+    for (int i = 0; i < Cells; ++i)
+        cells += R"(,{"name": "C)" + std::to_string(i) + R"(", "rect": {"anchoredPosition": [)" +
+                 std::to_string(centre(i).first) + ", " + std::to_string(centre(i).second) +
+                 R"(], "sizeDelta": [40, 40]}, "components": [{"type": "Image", "sprite": "Pictures/C)" +
+                 std::to_string(i % 8) + R"("}]})";
+    // Frames step by 1/60 s: the swap comes at frame 15 of 30, long after the run was kept. Both pictures
+    // are shown elsewhere from the start, so the swap sends nothing new to the GL.
+    std::ofstream(assets / "resources" / "Animations" / "Swap.json")
+        << R"({"type": "AnimationClip", "length": 0.5, "wrapMode": "Once", "tracks": [
+             {"path": "Late", "property": "active", "curve": [[0, 0], [0.24, 0], [0.25, 1], [0.5, 1]]},
+             {"path": "Early", "property": "active", "curve": [[0, 1], [0.24, 1], [0.25, 0], [0.5, 0]]}]})";
+    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Plain", "Kept"]})";
+    // The ground is opaque through and through (no alpha channel, like the puzzle's backgrounds): a
+    // screenshot of a camera's background.
+    std::ofstream(assets / "scenes" / "Plain.json") << R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "backgroundColor": "#283C50"}]}]})";
+    ASSERT_EQ(
+        RunInWindow(scratch.DataDir() / "plain", "Plain", "--assets " + ShellQuote(assets.string())).code, 0);
+    fs::copy_file(scratch.DataDir() / "plain" / "demo.png", assets / "resources" / "Pictures" / "Ground.png");
+    std::ofstream(assets / "scenes" / "Kept.json") << R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+       "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
+      {"name": "Canvas", "rect": {},
+       "components": [{"type": "Canvas"}, {"type": "AnimationPlayer", "clip": "Animations/Swap"}],
+       "children": [
+         {"name": "Ground", "rect": {"sizeDelta": [1080, 1920]},
+          "components": [{"type": "Image", "sprite": "Pictures/Ground"}]},
+         {"name": "Early", "rect": {"anchoredPosition": [0, 600], "sizeDelta": [200, 200]},
+          "components": [{"type": "Image", "sprite": "Pictures/Red"}]},
+         {"name": "Late", "rect": {"anchoredPosition": [0, -600], "sizeDelta": [200, 200]},
+          "components": [{"type": "Image", "sprite": "Pictures/Blue"}]},
+         {"name": "RedToo", "rect": {"anchoredPosition": [-400, 800], "sizeDelta": [40, 40]},
+          "components": [{"type": "Image", "sprite": "Pictures/Red"}]},
+         {"name": "BlueToo", "rect": {"anchoredPosition": [400, 800], "sizeDelta": [40, 40]},
+          "components": [{"type": "Image", "sprite": "Pictures/Blue"}]})" +
+                                                          cells + "]}]}";
+    WindowRun run = RunInWindow(scratch.DataDir() / "run", "Kept", "--assets " + ShellQuote(assets.string()));
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    Shot shot(*run.shot);
+    for (int i = 0; i < Cells; i += 7) {
+        const auto [x, y] = centre(i);
+        const Rgb p = shot.At(540 + x, 960 + y);
+        EXPECT_TRUE(Near(p, cell(i % 8), 4)) << i << ": " << p.r << "," << p.g << "," << p.b;
+    }
+    EXPECT_TRUE(Near(shot.At(20, 20), ground, 4));
+    EXPECT_TRUE(Near(shot.At(1060, 1900), ground, 4));
+    EXPECT_GT(shot.Count(450, 270, 630, 450, [&](Rgb p) { return Near(p, blue, 4); }), 7000);
+    EXPECT_EQ(shot.Count(430, 1450, 650, 1670, [&](Rgb p) { return Near(p, red, 40); }), 0);
+}
+
 } // namespace

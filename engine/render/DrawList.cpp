@@ -53,9 +53,12 @@ void DrawList::Collect2D(const Camera* camera, std::vector<DrawItem2D>& out, Rem
     for (const SpriteView* s : SpriteView::Enabled()) {
         if (!s->visible || !s->sprite)
             continue;
-        // The centre of the drawn rectangle, where WorldBounds() has it, without its eight corners.
+        // The centre of the drawn rectangle, where WorldBounds() has it, without its eight corners:
+        // m * (c, 0, 1) summed as that product sums it, without its fourth row, which is not needed.
         const SceneObject* owner = s->Owner();
-        const Vec3 at(owner->GetTransform()->LocalToWorld() * Vec4(s->LocalCenter(), 0, 1));
+        const Mat4& m = owner->GetTransform()->LocalToWorld();
+        const Vec2 c = s->LocalCenter();
+        const Vec3 at = (Vec3(m[0]) * c.x + Vec3(m[1]) * c.y) + (Vec3(m[2]) * 0.f + Vec3(m[3]));
         listed.push_back({s, nullptr, s->SortKey(), glm::dot(at - eye, forward), world.SceneOrdinal(owner)});
     }
     for (const ParticleEffect* p : ParticleEffect::Enabled()) {

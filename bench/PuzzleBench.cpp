@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
+#include "engine/render/RenderFrame.h"
 #include "puzzle/core/Block.h"
 #include "puzzle/core/BoardManager.h"
 #include "puzzle/core/GameManager.h"
@@ -126,6 +127,28 @@ static void BM_GameSceneFrame30x30With200Flying(benchmark::State& state) {
         state.SkipWithError("the blocks landed during the run");
 }
 BENCHMARK(BM_GameSceneFrame30x30With200Flying)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The main thread's own work for one drawn frame of the biggest shipped board at rest (level 293, 30 x 30:
+// 900 tiles, 900 blocks): a headless frame of "GameScene", then what a drawer is handed to draw it
+// (RenderFrame::Build: cameras, the sorted sprites and the interface's batches). A window's frame adds the
+// vertex filling and the GL calls to this.
+static void BM_GameSceneStillBoardFrame30x30(benchmark::State& state) {
+    testing_support::TestApp app;
+    LevelFolder folder;
+    BoardManager* board = LoadGameScene(app, folder, 293 + 98);
+    if (!board || !board->TileAt(29, 29)) {
+        state.SkipWithError("the board was not built");
+        return;
+    }
+    engine::RenderFrame frame;
+    app.Step(3);
+    for (auto _ : state) {
+        app.Step();
+        frame.Build();
+    }
+    state.counters["items2D"] = static_cast<double>(frame.items2D.size());
+}
+BENCHMARK(BM_GameSceneStillBoardFrame30x30)->Unit(benchmark::kMicrosecond);
 
 // Building a 30 x 30 board (tiles and blocks) for a new level; no goal, kept to watch the level start.
 static void BM_GenerateBoard30x30(benchmark::State& state) {

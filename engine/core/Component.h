@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -32,6 +34,18 @@ struct PointerEvent;
 
 // The argument of a named message: nothing, a number or a text.
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
+
+// The per-frame calls a component's type has a body of its own for. The world visits a component only
+// for those: the thousands of tiles, blocks and transforms of a board that have none cost a frame nothing.
+struct FrameCalls {
+    bool update = true;
+    bool physicsStep = true;
+    bool lateUpdate = true;
+};
+
+// A new T, default-constructed, that the world visits each frame only for the calls T overrides.
+// Components made any other way (std::make_unique) are visited for all three, which is always right.
+template <class T> std::unique_ptr<T> NewComponent();
 
 class Component : public Object {
 public:
@@ -97,6 +111,20 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    template <class T> friend std::unique_ptr<T> NewComponent();
+    // A call counts as T's own when T (or a base between it and Component) declares it. One declared
+    // where this cannot see it (private or protected in T) cannot be named here, and counts too.
+    template <class T> static constexpr FrameCalls OwnFrameCalls() {
+        FrameCalls calls;
+        if constexpr (requires { &T::OnUpdate; })
+            calls.update = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
+        if constexpr (requires { &T::OnPhysicsStep; })
+            calls.physicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+        if constexpr (requires { &T::OnLateUpdate; })
+            calls.lateUpdate = !std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>;
+        return calls;
+    }
+
     friend class ComponentEvents;
     friend class ComponentIndex;
     friend void ScopeToOwner(Component* owner, std::function<void()> undo);
@@ -108,6 +136,7 @@ private:
     bool _started = false;
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not
     bool _destroyPending = false;
+    FrameCalls _frameCalls; // which per-frame calls the world makes; set by NewComponent
     std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> _messages;
     std::vector<std::function<void()>> _scopedUndo; // subscriptions that end when this is disabled
     std::uint32_t _indexBucket = UINT32_MAX;        // the world's ComponentIndex filing
@@ -137,5 +166,12 @@ public:
 namespace engine {
 template <class T> T* Component::GetComponent() const {
     return _owner ? _owner->template GetComponent<T>() : nullptr;
+}
+
+template <class T> std::unique_ptr<T> NewComponent() {
+    static_assert(std::is_base_of_v<Component, T>, "NewComponent makes components only");
+    auto component = std::make_unique<T>();
+    static_cast<Component*>(component.get())->_frameCalls = Component::OwnFrameCalls<T>();
+    return component;
 }
 } // namespace engine

@@ -23,6 +23,7 @@
 namespace engine {
 
 class Component;
+template <class T> std::unique_ptr<T> NewComponent(); // engine/core/Component.h
 
 class ComponentRegistry {
 public:
@@ -34,7 +35,7 @@ public:
     template <class T> void Add(std::string name) {
         Add(
             std::move(name), std::type_index(typeid(T)),
-            +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+            +[]() -> std::unique_ptr<Component> { return NewComponent<T>(); });
     }
     void Add(std::string name, std::type_index type, Factory factory);
     // The first clash since the last Clear, as a message that names the fix ("" when none).

@@ -83,9 +83,10 @@ void World::RunFixedSteps() {
         _physicsAccumulator -= step;
         ++steps;
         Time::Mutable().inPhysicsStep = true;
-        const std::size_t count = _components.size();
+        // Index loop over the count at the start: components made by a step wait for the next frame.
+        const std::size_t count = _physicsSteps.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = _components[i];
+            Component* c = _physicsSteps[i];
             if (c && c->_started && c->_enabledCalled)
                 c->OnPhysicsStep();
         }
@@ -106,10 +107,12 @@ void World::RunStage(FrameStage stage) {
         break;
     case FrameStage::Update:
     case FrameStage::LateUpdate: {
+        // Only the components with a call of their own are listed (FrameCalls); the rest would do nothing.
         const bool late = stage == FrameStage::LateUpdate;
-        const std::size_t count = _components.size();
+        const std::vector<Component*>& list = late ? _lateUpdates : _updates;
+        const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = _components[i];
+            Component* c = list[i];
             if (c && c->_started && c->_enabledCalled) {
                 if (late)
                     c->OnLateUpdate();

@@ -156,7 +156,7 @@ template <class T> T* SceneObject::GetComponentInParent() const {
 }
 
 template <class T> T* SceneObject::AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    return static_cast<T*>(AddComponent(NewComponent<T>()));
 }
 
 } // namespace engine

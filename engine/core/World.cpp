@@ -32,13 +32,12 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
     _sceneOrderValid = false;
 
     // The plain kind, which nearly every object has, needs no lookup by name.
-    std::unique_ptr<Component> transform = transformType == "Transform"
-                                               ? std::make_unique<Transform>()
-                                               : ComponentRegistry::Create(transformType);
+    std::unique_ptr<Component> transform =
+        transformType == "Transform" ? NewComponent<Transform>() : ComponentRegistry::Create(transformType);
     if (!transform || !ComponentCast<Transform>(transform.get())) {
         if (transformType != "Transform")
             Log::Error("\"" + std::string(transformType) + "\" is not a Transform type; using Transform.");
-        transform = std::make_unique<Transform>();
+        transform = NewComponent<Transform>();
     }
     auto* t = static_cast<Transform*>(transform.get());
     t->_owner = o;
@@ -68,7 +67,13 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent, std::str
 }
 
 void World::RegisterComponent(Component* component) {
-    _components.push_back(component);
+    const FrameCalls& calls = component->_frameCalls;
+    if (calls.update)
+        _updates.push_back(component);
+    if (calls.physicsStep)
+        _physicsSteps.push_back(component);
+    if (calls.lateUpdate)
+        _lateUpdates.push_back(component);
     _index.Add(component);
     if (component->_enabled && component->_owner && component->_owner->_activeInHierarchy)
         _index.MarkActive(component);
@@ -304,7 +309,8 @@ void World::DestroyNow(SceneObject* object) {
 
 void World::Sweep() {
     if (_componentsDirty) {
-        std::erase_if(_components, [](Component* c) { return c == nullptr || c->_destroyPending; });
+        for (auto* list : {&_updates, &_physicsSteps, &_lateUpdates})
+            std::erase_if(*list, [](Component* c) { return c == nullptr || c->_destroyPending; });
         _componentsDirty = false;
     }
     _graveyardComponents.clear();
@@ -534,7 +540,9 @@ void World::Clear() {
     _objects.clear();
     _sceneOrdinals.clear();
     _sceneOrderValid = false;
-    _components.clear();
+    _updates.clear();
+    _physicsSteps.clear();
+    _lateUpdates.clear();
     _index.Clear();
     _pendingStarts.clear();
     _destroyQueue.clear();

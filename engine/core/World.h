@@ -124,8 +124,10 @@ private:
     mutable std::vector<std::uint32_t> _sceneOrdinals;   // by the objects' place in _objects
     mutable std::vector<const SceneObject*> _orderStack; // the numbering walk's, kept between walks
     mutable bool _sceneOrderValid = false;
-    std::vector<Component*> _components; // creation order; null entries are compacted each frame
-    mutable ComponentIndex _index;       // the same components by type, for the Find functions
+    // The components visited each frame for OnUpdate, OnPhysicsStep and OnLateUpdate: those whose type
+    // has that call of its own (FrameCalls), in creation order; destroyed ones are compacted each frame.
+    std::vector<Component*> _updates, _physicsSteps, _lateUpdates;
+    mutable ComponentIndex _index; // the same components by type, for the Find functions
     bool _componentsDirty = false;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<std::unique_ptr<SceneObject>> _graveyardObjects;

@@ -25,10 +25,19 @@ struct DrawItem2D {
 
 class DrawList {
 public:
+    // What the last collection for one camera found, kept by a drawer from frame to frame: a scene that
+    // has not changed its order is then put in order by one check instead of a sort.
+    struct Remembered {
+        std::vector<std::uint32_t> order; // by drawing position: the item's place among those listed
+        std::vector<DrawItem2D> listed;   // scratch: this collection's items as the live lists have them
+    };
+
     // The order as it stands now. nullptr: the main camera, if any.
     static std::vector<DrawItem2D> Collect2D(const Camera* camera);
     // The same into `out`, reusing its storage: for drawers, which collect every frame for every camera.
     static void Collect2D(const Camera* camera, std::vector<DrawItem2D>& out);
+    // The same again, starting from the order `last` remembers for this camera (and remembering this one).
+    static void Collect2D(const Camera* camera, std::vector<DrawItem2D>& out, Remembered& last);
 };
 
 } // namespace engine

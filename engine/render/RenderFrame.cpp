@@ -208,7 +208,9 @@ void RenderFrame::Build() {
         AddBatches(_picked);
         pass.endBatch = batches.size();
 
-        DrawList::Collect2D(camera, _scratch2D);
+        if (_orders2D.size() <= cameras.size())
+            _orders2D.resize(cameras.size() + 1);
+        DrawList::Collect2D(camera, _scratch2D, _orders2D[cameras.size()]);
         pass.first2D = items2D.size();
         items2D.insert(items2D.end(), _scratch2D.begin(), _scratch2D.end());
         pass.end2D = items2D.size();

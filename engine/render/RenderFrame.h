@@ -135,6 +135,7 @@ private:
     std::vector<std::uint32_t> _picked, _batchOf;
     std::vector<float> _sortKeys; // per candidate
     std::vector<DrawItem2D> _scratch2D;
+    std::vector<DrawList::Remembered> _orders2D; // by the camera's place in the drawing order
 };
 
 } // namespace engine

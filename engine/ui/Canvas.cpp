@@ -14,14 +14,6 @@
 namespace engine {
 namespace {
 
-Canvas* EnabledCanvasOn(const SceneObject* o) {
-    for (auto& c : o->Components())
-        if (auto* canvas = ComponentCast<Canvas>(c.get());
-            canvas && canvas->IsEnabled() && !canvas->IsDestroyPending())
-            return canvas;
-    return nullptr;
-}
-
 // The canvas that holds `o`'s subtree for drawing purposes: a nested canvas counts only with its own sorting.
 bool StartsOwnBatch(const Canvas* c) {
     return c->IsRootCanvas() || c->OverrideSorting();
@@ -30,7 +22,7 @@ bool StartsOwnBatch(const Canvas* c) {
 void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& out) {
     if (!o->ActiveInHierarchy())
         return;
-    if (Canvas* c = EnabledCanvasOn(o); c && c != self && StartsOwnBatch(c))
+    if (Canvas* c = Canvas::EnabledOn(o); c && c != self && StartsOwnBatch(c))
         return; // drawn as a canvas of its own
     for (auto& comp : o->Components())
         if (auto* g = ComponentCast<Graphic>(comp.get());
@@ -77,11 +69,19 @@ RectTransform* Canvas::GetRectTransform() const {
     return t ? ComponentCast<RectTransform>(t) : nullptr;
 }
 
+Canvas* Canvas::EnabledOn(const SceneObject* object) {
+    for (auto& c : object->Components())
+        if (auto* canvas = ComponentCast<Canvas>(c.get());
+            canvas && canvas->IsEnabled() && !canvas->IsDestroyPending())
+            return canvas;
+    return nullptr;
+}
+
 bool Canvas::IsRootCanvas() const {
     if (!Owner())
         return false;
     for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
-        if (EnabledCanvasOn(o))
+        if (EnabledOn(o))
             return false;
     return true;
 }
@@ -91,7 +91,7 @@ Canvas* Canvas::RootCanvas() const {
     if (!Owner())
         return root;
     for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
-        if (Canvas* c = EnabledCanvasOn(o))
+        if (Canvas* c = Canvas::EnabledOn(o))
             root = c;
     return root;
 }
@@ -162,7 +162,7 @@ int Canvas::EffectiveSortingOrder() const {
     if (IsRootCanvas() || _overrideSorting || !Owner())
         return _sortingOrder;
     for (const SceneObject* o = Owner()->Parent(); o; o = o->Parent())
-        if (Canvas* c = EnabledCanvasOn(o))
+        if (Canvas* c = Canvas::EnabledOn(o))
             return c->EffectiveSortingOrder();
     return _sortingOrder;
 }

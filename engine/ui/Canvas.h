@@ -43,6 +43,9 @@ public:
     void Fields(FieldTable& t) override;
 
     // ---- placement -------------------------------------------------------------------------------------
+    // The first enabled canvas on `object` that is not being destroyed: one on an ancestor makes every
+    // canvas below it a nested one.
+    static Canvas* EnabledOn(const SceneObject* object);
     bool IsRootCanvas() const;
     Canvas* RootCanvas() const;
     // The root's mode, with a camera canvas that has no camera counted as an overlay.

@@ -211,12 +211,13 @@ const Camera* RectTransform::EventCamera() const {
 
 void RectTransform::ApplyLayout(bool recursive) {
     const Canvas* canvas = DrivingCanvas();
-    ApplyLayoutWithin(canvas ? RectF{} : ParentRect(), canvas, recursive);
+    ApplyLayoutWithin(canvas ? RectF{} : ParentRect(), canvas, recursive, false);
 }
 
 // One pass over a tree: each element's rectangle is worked out once and handed to its children, so
 // a pass costs one visit per element instead of a walk to the root for every anchor.
-void RectTransform::ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive) {
+void RectTransform::ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive,
+                                      bool canvasAbove) {
     if (_applying)
         return;
     _applying = true;
@@ -245,10 +246,13 @@ void RectTransform::ApplyLayoutWithin(const RectF& parent, const Canvas* canvas,
     _applying = false;
     if (recursive) {
         RectF mine = RectWithin(parent, canvas);
+        // Below an enabled canvas every canvas is a nested one, which places nothing: the elements of a
+        // canvas's tree need not look at their own components for one.
+        const bool childrenBelowCanvas = canvasAbove || (Owner() && Canvas::EnabledOn(Owner()));
         for (Transform* child : ChildrenList())
             if (auto* rt = ComponentCast<RectTransform>(child)) {
-                const Canvas* childCanvas = rt->DrivingCanvas();
-                rt->ApplyLayoutWithin(childCanvas ? RectF{} : mine, childCanvas, true);
+                const Canvas* childCanvas = childrenBelowCanvas ? nullptr : rt->DrivingCanvas();
+                rt->ApplyLayoutWithin(childCanvas ? RectF{} : mine, childCanvas, true, childrenBelowCanvas);
             }
     }
 }

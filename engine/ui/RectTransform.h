@@ -88,7 +88,8 @@ private:
     // This element's rectangle given its parent's (ignored when a canvas drives it).
     RectF RectWithin(const RectF& parent, const Canvas* canvas) const;
     const Canvas* DrivingCanvas() const;
-    void ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive);
+    // `canvasAbove`: an ancestor holds an enabled canvas, so no canvas here is a root that drives this.
+    void ApplyLayoutWithin(const RectF& parent, const Canvas* canvas, bool recursive, bool canvasAbove);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

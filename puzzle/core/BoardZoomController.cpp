@@ -199,14 +199,18 @@ void BoardZoomController::ApplyBoardTransform() {
     if (!target)
         return;
     TakeDesignerOrigin();
-    target->SetLocalScale(Vec3(_baseUniformScale * _zoomMul));
-    if (IsZoomMode()) {
+    if (IsZoomMode())
         ClampPan();
-        target->SetLocalPosition(_designerOriginLocalPosition + _panOffsetLocal);
-    } else {
+    else
         _panOffsetLocal = Vec3(0.f);
-        target->SetLocalPosition(_designerOriginLocalPosition);
-    }
+    // Runs every frame: a write of the same values would still mark the board's whole subtree moved,
+    // and every tile's and block's world placement would then be worked out again for drawing.
+    const Vec3 scale(_baseUniformScale * _zoomMul);
+    if (target->LocalScale() != scale)
+        target->SetLocalScale(scale);
+    const Vec3 position = _designerOriginLocalPosition + _panOffsetLocal;
+    if (target->LocalPosition() != position)
+        target->SetLocalPosition(position);
 }
 
 void BoardZoomController::NotifyBoardRefit(BoardManager* board) {

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/data/SceneManager.h"
+#include "engine/data/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,98 @@ TEST(FrameOrder, FixedStepsFollowScaledTime) {
     EXPECT_EQ(count("OnPhysicsStep"), 0);
     EXPECT_EQ(count("OnUpdate"), 5);
     Time::SetTimeScale(1);
+}
+
+namespace {
+
+// Kinds that declare their per-frame calls in every way a component can: each call notes its kind.
+std::vector<std::string>& CallNotes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+class PrivateCalls : public Component {
+    void OnUpdate() override { CallNotes().push_back("private update"); }
+    void OnPhysicsStep() override { CallNotes().push_back("private step"); }
+    void OnLateUpdate() override { CallNotes().push_back("private late"); }
+};
+TEST_COMPONENT(PrivateCalls)
+class PublicUpdate : public Component {
+public:
+    void OnUpdate() override { CallNotes().push_back("public update"); }
+};
+TEST_COMPONENT(PublicUpdate)
+class InheritedUpdate : public PublicUpdate {}; // the call comes from the base between
+TEST_COMPONENT(InheritedUpdate)
+class NoFrameCalls : public Component {};
+TEST_COMPONENT(NoFrameCalls)
+
+// Switches `target` on or off in its own update.
+class Switcher : public Component {
+public:
+    Component* target = nullptr;
+    bool enable = false;
+
+protected:
+    void OnUpdate() override {
+        CallNotes().push_back(Name() + " update");
+        if (target)
+            target->SetEnabled(enable);
+    }
+};
+TEST_COMPONENT(Switcher)
+
+} // namespace
+
+TEST(FrameOrder, EveryWayOfDeclaringOrMakingAComponentGetsItsFrameCalls) {
+    TestApp app(AppOptions{.dt = 0.02});
+    app.LoadScene("S", R"({"objects": [{"name": "Loaded", "components": [
+        {"type": "PrivateCalls"}, {"type": "InheritedUpdate"}, {"type": "NoFrameCalls"}]}]})");
+    SceneObject* added = World::Get().CreateObject("Added");
+    added->AddComponent<PrivateCalls>();
+    added->AddComponentByName("PublicUpdate");
+    added->AddComponent(std::make_unique<PrivateCalls>()); // made without NewComponent
+    auto blueprint = Template::FromText(R"({"name": "T", "components": [{"type": "InheritedUpdate"}]})", "T");
+    ASSERT_TRUE(blueprint);
+    Instantiate(blueprint);
+    app.Step(); // every one starts
+    CallNotes().clear();
+    app.Step();
+    EXPECT_EQ(CommaJoined(CallNotes()),
+              "private step, private step, private step, private update, public update, private update, "
+              "public update, private update, public update, private late, private late, private late");
+}
+
+TEST(FrameOrder, AComponentSwitchedInAnUpdateRunsAsItsPlaceInTheFrameSays) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [
+        {"name": "Early", "components": [{"type": "Switcher"}]},
+        {"name": "Switch", "components": [{"type": "Switcher"}]},
+        {"name": "Late", "components": [{"type": "Switcher"}]}]})");
+    auto* early = app.Find("Early")->GetComponent<Switcher>();
+    auto* switcher = app.Find("Switch")->GetComponent<Switcher>();
+    auto* late = app.Find("Late")->GetComponent<Switcher>();
+    app.Step(); // all three start
+    struct Case {
+        Switcher* target;
+        bool enable;
+        const char* frame; // the updates of the frame in which `Switch` switches `target`
+        const char* next;  // and of the frame after
+    };
+    const Case cases[] = {
+        {late, false, "Early update, Switch update", "Early update, Switch update"},
+        {late, true, "Early update, Switch update, Late update", "Early update, Switch update, Late update"},
+        {early, false, "Early update, Switch update, Late update", "Switch update, Late update"},
+        {early, true, "Switch update, Late update", "Early update, Switch update, Late update"},
+    };
+    for (const Case& c : cases) {
+        switcher->target = c.target;
+        switcher->enable = c.enable;
+        CallNotes().clear();
+        app.Step();
+        EXPECT_EQ(CommaJoined(CallNotes()), c.frame) << c.target->Name() << " " << c.enable;
+        switcher->target = nullptr;
+        CallNotes().clear();
+        app.Step();
+        EXPECT_EQ(CommaJoined(CallNotes()), c.next) << c.target->Name() << " " << c.enable;
+    }
 }

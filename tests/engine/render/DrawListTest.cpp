@@ -30,11 +30,20 @@ SpriteView* View(TestApp& app, const char* path) {
     return app.Find(path)->GetComponent<SpriteView>();
 }
 
-std::string DrawOrder() {
+std::string Names(const std::vector<DrawItem2D>& items) {
     std::string order;
-    for (const DrawItem2D& item : DrawList::Collect2D(nullptr))
+    for (const DrawItem2D& item : items)
         order += (order.empty() ? "" : " ") + item.sprite->Name();
     return order;
+}
+
+// The order as collected afresh; a drawer that remembers the last order (`last`) must find the same.
+std::string DrawOrder(DrawList::Remembered& last) {
+    std::vector<DrawItem2D> remembered;
+    DrawList::Collect2D(nullptr, remembered, last);
+    const std::string fresh = Names(DrawList::Collect2D(nullptr));
+    EXPECT_EQ(Names(remembered), fresh) << "from the remembered order";
+    return fresh;
 }
 
 struct OrderCase {
@@ -65,11 +74,12 @@ TEST_P(DrawOrderTest, FollowsTheViewsAsTheyChange) {
     for (SpriteView* v : World::Get().FindObjectsOfType<SpriteView>())
         v->sprite = ListPicture();
     app.Step();
-    ASSERT_EQ(DrawOrder(), "A C P K B");
+    DrawList::Remembered last;
+    ASSERT_EQ(DrawOrder(last), "A C P K B");
     GetParam().change(app);
-    EXPECT_EQ(DrawOrder(), GetParam().expected);
+    EXPECT_EQ(DrawOrder(last), GetParam().expected);
     app.Step(); // and the frame after, drawn from the same lists
-    EXPECT_EQ(DrawOrder(), GetParam().expected);
+    EXPECT_EQ(DrawOrder(last), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,6 +90,38 @@ TEST(RectTransformLayout, NestedRectanglesFollowTheirParents) {
     ExpectRect(icon->ScreenRect(), 920, 1700, 100, 50);
 }
 
+TEST(RectTransformLayout, ACanvasInsideAnEnabledOneIsLaidOutAsAnyElementAndCoversTheScreenWithoutIt) {
+    TestApp app;
+    app.LoadScene("S", R"({"objects": [{"name": "Outer", "rect": {}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "Panel", "rect": {"sizeDelta": [600, 400]},
+        "children": [{"name": "Inner", "rect": {"anchoredPosition": [100, 50], "sizeDelta": [100, 50]}, "components": [{"type": "Canvas"}],
+          "children": [{"name": "Deeper", "rect": {"sizeDelta": [20, 10]}, "components": [{"type": "Canvas"}]}]}]}]}]})");
+    Canvas* outer = app.Find("Outer")->GetComponent<Canvas>();
+    Canvas* inner = app.Find("Outer/Panel/Inner")->GetComponent<Canvas>();
+    RectTransform* innerRect = RectAt(app, "Outer/Panel/Inner");
+    RectTransform* deeperRect = RectAt(app, "Outer/Panel/Inner/Deeper");
+    struct Case {
+        bool outerOn, innerOn;
+        RectF inner, deeper; // on screen, after a frame's layout
+    };
+    const Case cases[] = {
+        {true, true, {590, 985, 100, 50}, {630, 1005, 20, 10}},
+        {false, true, {0, 0, 1080, 1920}, {530, 955, 20, 10}}, // the inner one is the root now
+        {false, false, {590, 985, 100, 50}, {0, 0, 1080, 1920}},
+        {true, false, {590, 985, 100, 50}, {630, 1005, 20, 10}},
+        {true, true, {590, 985, 100, 50}, {630, 1005, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        outer->SetEnabled(c.outerOn);
+        inner->SetEnabled(c.innerOn);
+        app.Step();
+        RectAt(app, "Outer/Panel")->SetSizeDelta({600, 400}); // and laid out again from the panel down
+        SCOPED_TRACE(testing::Message() << "outer " << c.outerOn << ", inner " << c.innerOn);
+        ExpectRect(innerRect->ScreenRect(), c.inner.x, c.inner.y, c.inner.width, c.inner.height);
+        ExpectRect(deeperRect->ScreenRect(), c.deeper.x, c.deeper.y, c.deeper.width, c.deeper.height);
+    }
+}
+
 TEST(RectTransformLayout, MovingTheTransformIsReadBackIntoTheLayout) {
     TestApp app;
     app.LoadScene("S", R"({"objects": [{"name": "Parent", "rect": {"pivot": [0, 0], "sizeDelta": [1000, 800]},

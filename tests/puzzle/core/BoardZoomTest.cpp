@@ -197,3 +197,30 @@ TEST_F(Zoom, AnActiveWandStopsThePanAndAPausedGameStopsEverything) {
     Drag({540, 960}, {100, 0}, 3);
     EXPECT_NEAR(zoom->PanOffsetLocal().x, 3.f, 1e-3f);
 }
+
+TEST_F(Zoom, TheBlocksOnScreenFollowEveryZoomAndPanAndStayPutBetween) {
+    LoadZoom(BigLevel);
+    Block* block = board->BlockAt(0, 0);
+    ASSERT_NE(block, nullptr);
+    engine::Transform* at = block->GetTransform();
+    // Read each frame, as drawing does: the world placements are then cached between the changes.
+    const Vec3 pivot = root->Position(), start = at->Position();
+    app.Step(3);
+    EXPECT_EQ(at->Position(), start);
+
+    Wheel(1.f);
+    const Vec3 zoomed = at->Position();
+    EXPECT_NEAR(zoomed.x - pivot.x, (start.x - pivot.x) * 1.08f, 1e-4f);
+    EXPECT_NEAR(zoomed.y - pivot.y, (start.y - pivot.y) * 1.08f, 1e-4f);
+    app.Step(2);
+    EXPECT_EQ(at->Position(), zoomed);
+
+    Drag({540, 960}, {100, 0}, 2); // 2 world units to the right
+    EXPECT_NEAR(at->Position().x, zoomed.x + 2.f, 1e-3f);
+    EXPECT_NEAR(at->Position().y, zoomed.y, 1e-4f);
+
+    zoom->SetZoomMultiplier(1.f); // back to the fitted board, the pan dropped
+    app.Step();
+    EXPECT_NEAR(at->Position().x, start.x, 1e-4f);
+    EXPECT_NEAR(at->Position().y, start.y, 1e-4f);
+}

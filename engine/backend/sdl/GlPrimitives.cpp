@@ -430,18 +430,22 @@ void QuadBatch::Digest(FrameDigest& digest) const {
     }
     for (const Call& call : _calls) {
         digest.Add(call.firstVertex);
-        digest.Add(call.vertexCount);
         digest.Add(call.pass);
-        digest.Add(call.source.page);
-        digest.Add(call.source.picture.get());
-        digest.Add(call.source.picture ? call.source.picture->version : 0);
-        digest.Add(call.source.atlas);
-        digest.Add(call.material);
-        digest.Add(call.hole.centerNorm);
-        digest.Add(call.hole.radiusPx);
-        digest.Add(call.hole.softnessPx);
-        digest.Add(call.blended);
+        AddDrawn(digest, call);
     }
+}
+
+void QuadBatch::AddDrawn(FrameDigest& digest, const Call& call) {
+    digest.Add(call.vertexCount);
+    digest.Add(call.source.page);
+    digest.Add(call.source.picture.get());
+    digest.Add(call.source.picture ? call.source.picture->version : 0);
+    digest.Add(call.source.atlas);
+    digest.Add(call.material);
+    digest.Add(call.hole.centerNorm);
+    digest.Add(call.hole.radiusPx);
+    digest.Add(call.hole.softnessPx);
+    digest.Add(call.blended);
 }
 
 void QuadBatch::Digest(FrameDigest& digest, std::size_t first, std::size_t end) const {
@@ -450,19 +454,10 @@ void QuadBatch::Digest(FrameDigest& digest, std::size_t first, std::size_t end) 
         const Call& call = _calls[c];
         const Pass& pass = _passes[call.pass];
         digest.Add(&_vertices[call.firstVertex], call.vertexCount * sizeof(QuadVertex));
-        digest.Add(call.vertexCount);
         digest.Add(pass.viewProjection);
         digest.Add(pass.framebuffer);
         digest.Add(pass.pixelScale);
-        digest.Add(call.source.page);
-        digest.Add(call.source.picture.get());
-        digest.Add(call.source.picture ? call.source.picture->version : 0);
-        digest.Add(call.source.atlas);
-        digest.Add(call.material);
-        digest.Add(call.hole.centerNorm);
-        digest.Add(call.hole.radiusPx);
-        digest.Add(call.hole.softnessPx);
-        digest.Add(call.blended);
+        AddDrawn(digest, call);
     }
 }
 

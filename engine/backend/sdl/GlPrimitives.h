@@ -163,6 +163,7 @@ private:
         bool blended = true;
         bool tinted = true; // a corner is not white at full alpha
     };
+    static void AddDrawn(FrameDigest& digest, const Call& call); // what a call draws, but its place
     QuadVertex* Place(Source source, const Vec4& rect, Material material, const HoleParams& hole,
                       bool blended);
     void MapLastQuad(); // into the atlas page: the last quad's coordinates, now that the caller set them

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -109,6 +110,19 @@ private:
 bool Near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
+}
+
+// An assets folder of a test's own in `scratch`'s data directory: scenes/ with `sceneList` (a JSON array of
+// names) in its scenes.json, and resources/ with the given folders.
+fs::path MakeAssets(const testing_support::TestApp& scratch, const std::string& sceneList,
+                    std::initializer_list<const char*> resourceFolders = {}) {
+    const fs::path assets = scratch.DataDir() / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "resources");
+    for (const char* folder : resourceFolders)
+        fs::create_directories(assets / "resources" / folder);
+    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": )" + sceneList + "}";
+    return assets;
 }
 
 const Rgb Background{0x1E, 0x26, 0x38};
@@ -226,10 +240,7 @@ TEST(WindowPlaceholder, AMissingPictureDrawsMagentaAMissingCharacterABoxAndCanva
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
     testing_support::TestApp scratch;
-    const fs::path assets = scratch.DataDir() / "assets";
-    fs::create_directories(assets / "scenes");
-    fs::create_directories(assets / "resources");
-    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Placeholder"]})";
+    const fs::path assets = MakeAssets(scratch, R"(["Placeholder"])");
     // U+1F47E is not in the shipped font.
     std::ofstream(assets / "scenes" / "Placeholder.json") << R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
@@ -279,10 +290,7 @@ TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
     testing_support::TestApp scratch;
-    const fs::path assets = scratch.DataDir() / "assets";
-    fs::create_directories(assets / "scenes");
-    fs::create_directories(assets / "resources" / "Pictures");
-    fs::create_directories(assets / "resources" / "Animations");
+    const fs::path assets = MakeAssets(scratch, R"(["Grow"])", {"Pictures", "Animations"});
     constexpr int Later = 24;
     auto colour = [](int i) { return Rgb{10 * i, 250 - 10 * i, i % 2 ? 40 : 200}; };
     for (int i = 0; i <= Later; ++i) {
@@ -301,7 +309,6 @@ TEST(WindowAtlas, PicturesShownLaterGrowThePageAndEarlierOnesKeepTheirPixels) {
                  std::to_string(centre(i).second) +
                  R"(], "sizeDelta": [100, 100]}, "components": [{"type": "Image", "sprite": "Pictures/P)" +
                  std::to_string(i) + R"("}]})";
-    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Grow"]})";
     std::ofstream(assets / "scenes" / "Grow.json") << R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
        "components": [{"type": "Camera", "backgroundColor": "#000000"}]},
@@ -435,10 +442,7 @@ TEST(WindowWorldCanvas, ALabelBehindAWallIsHiddenAndOneInFrontCoversIt) {
                               label("Behind", behind, "#FF0000") + "," + label("Front", front, "#FFFF00") +
                               "," + label("Beside", beside, "#00FF00") + "]}";
     testing_support::TestApp scratch;
-    const fs::path assets = scratch.DataDir() / "assets";
-    fs::create_directories(assets / "scenes");
-    fs::create_directories(assets / "resources");
-    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Labels"]})";
+    const fs::path assets = MakeAssets(scratch, R"(["Labels"])");
     std::ofstream(assets / "scenes" / "Labels.json") << scene;
     testing_support::TestApp app;
     engine::Screen::SetSize(ScreenW, ScreenH);
@@ -478,10 +482,7 @@ TEST(WindowKeptLayer, AStillRunIsCopiedInPlaceAndWhatChangesInItLaterShows) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed, so there is no window to test";
     testing_support::TestApp scratch;
-    const fs::path assets = scratch.DataDir() / "assets";
-    fs::create_directories(assets / "scenes");
-    fs::create_directories(assets / "resources" / "Pictures");
-    fs::create_directories(assets / "resources" / "Animations");
+    const fs::path assets = MakeAssets(scratch, R"(["Plain", "Kept"])", {"Pictures", "Animations"});
     const Rgb ground{40, 60, 80}, red{230, 30, 30}, blue{30, 30, 230};
     auto cell = [](int i) { return Rgb{(i * 37) % 200 + 40, (i * 91) % 200 + 40, (i * 53) % 200 + 40}; };
     auto save = [&](const std::string& name, Rgb c) {
@@ -505,7 +506,6 @@ TEST(WindowKeptLayer, AStillRunIsCopiedInPlaceAndWhatChangesInItLaterShows) {
         << R"({"type": "AnimationClip", "length": 0.5, "wrapMode": "Once", "tracks": [
              {"path": "Late", "property": "active", "curve": [[0, 0], [0.24, 0], [0.25, 1], [0.5, 1]]},
              {"path": "Early", "property": "active", "curve": [[0, 1], [0.24, 1], [0.25, 0], [0.5, 0]]}]})";
-    std::ofstream(assets / "scenes" / "scenes.json") << R"({"scenes": ["Plain", "Kept"]})";
     // The ground is opaque through and through (no alpha channel, like the puzzle's backgrounds): a
     // screenshot of a camera's background.
     std::ofstream(assets / "scenes" / "Plain.json") << R"({"objects": [
